@@ -1,0 +1,140 @@
+// The PC's hardware as the program pokes it: the I/O port space (with UART
+// models for the tablet's serial port), expanded memory, the frame-buffer
+// board's memory and registers, and the tablet driver's entry point.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace pictra::platform {
+
+// A device that answers a range of I/O ports.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t in(std::uint16_t offset) = 0;
+  virtual void out(std::uint16_t offset, std::uint8_t value) = 0;
+};
+
+// A standard PC UART, modelled as far as the program probes and sets it
+// up: every register reads back what was written to it (the line-control
+// register at base + 3 among them).
+class Uart final : public PortDevice {
+ public:
+  std::uint8_t in(std::uint16_t offset) override { return regs_[offset & 7]; }
+  void out(std::uint16_t offset, std::uint8_t value) override { regs_[offset & 7] = value; }
+  std::uint8_t reg(int i) const { return regs_[i & 7]; }
+
+ private:
+  std::array<std::uint8_t, 8> regs_{};
+};
+
+struct PortWrite {
+  std::uint16_t port;
+  std::uint16_t value;
+  bool word;  // a 16-bit write
+  friend bool operator==(const PortWrite&, const PortWrite&) = default;
+};
+
+class PortSpace {
+ public:
+  // Attaches a device at [base, base + count); ports with no device read
+  // 0xFF and ignore writes.
+  void attach(std::uint16_t base, std::uint16_t count, std::shared_ptr<PortDevice> dev);
+  void detach(std::uint16_t base);
+  Uart& add_uart(std::uint16_t base);
+
+  std::uint8_t in(std::uint16_t port);
+  std::uint16_t in_word(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+  void out_word(std::uint16_t port, std::uint16_t value);
+
+  const std::vector<PortWrite>& write_log() const { return log_; }
+  void clear_log() { log_.clear(); }
+
+ private:
+  struct Range {
+    std::uint16_t count;
+    std::shared_ptr<PortDevice> dev;
+  };
+  PortDevice* find(std::uint16_t port, std::uint16_t& offset);
+
+  std::map<std::uint16_t, Range> ranges_;
+  std::vector<PortWrite> log_;
+};
+
+// Expanded memory: a page frame of four 16 KB physical pages through which
+// allocated logical pages are seen. Mapping is by pointer, so the pages of
+// one handle that are mapped to consecutive physical pages are contiguous
+// in the frame, as on the real thing.
+class Ems {
+ public:
+  static constexpr int kPageSize = 16 * 1024;
+  static constexpr int kPhysicalPages = 4;
+
+  explicit Ems(int total_pages = 512);  // 8 MiB
+
+  bool present() const { return total_pages_ > 0; }
+  int total_pages() const { return total_pages_; }
+  int free_pages() const;
+  // A handle, or -1 when the pages are not there.
+  int allocate(int pages);
+  bool release(int handle);
+  // Maps a logical page of a handle into a physical page of the frame.
+  bool map(int handle, int logical_page, int physical_page);
+  // The memory a physical page shows (null when nothing is mapped there).
+  std::uint8_t* frame(int physical_page) const;
+  // The whole memory of a handle, for bulk moves that need no window.
+  std::uint8_t* handle_memory(int handle) const;
+  int handle_pages(int handle) const;
+  long map_calls() const { return map_calls_; }
+  void reset_map_calls() { map_calls_ = 0; }
+
+ private:
+  struct Block {
+    int first;  // first page in the store
+    int pages;
+  };
+  int total_pages_;
+  std::vector<std::uint8_t> store_;
+  std::map<int, Block> handles_;
+  int next_handle_ = 1;
+  std::array<std::uint8_t*, kPhysicalPages> mapped_{};
+  long map_calls_ = 0;
+};
+
+// The frame-buffer board: 512 x 512 pixels of 32 bits, row 0 at the bottom,
+// allocated once, and its register file in the port space (every write is
+// kept in the port space's log).
+class Board final : public PortDevice {
+ public:
+  static constexpr int kWidth = 512;
+  static constexpr int kRows = 512;
+  static constexpr int kRegisters = 16;
+
+  Board();
+  std::uint32_t* memory() { return memory_.data(); }
+  const std::uint32_t* memory() const { return memory_.data(); }
+  std::uint32_t* row(int y) { return memory_.data() + static_cast<std::size_t>(y) * kWidth; }
+
+  std::uint8_t in(std::uint16_t offset) override;
+  void out(std::uint16_t offset, std::uint8_t value) override;
+  std::uint16_t reg(int offset) const;
+
+ private:
+  std::vector<std::uint32_t> memory_;
+  std::array<std::uint8_t, kRegisters> regs_{};
+};
+
+// The tablet driver's entry point: takes the seven-word parameter block and
+// returns a status word. The drivers are built into the program.
+class TabletDriver {
+ public:
+  virtual ~TabletDriver() = default;
+  virtual int call(std::int16_t block[7]) = 0;
+};
+
+}  // namespace pictra::platform

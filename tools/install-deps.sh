@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Only what is missing is installed, so a second run costs nothing.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config
+  libsdl2-dev googletest libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core
+  imagemagick libtiff-tools ghostscript netpbm xvfb xauth xdotool
+  libpixman-1-dev libstb-dev python3-pil xfonts-terminus
+)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
