@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,64 @@ TEST(ImageStore, CompactionMovesEveryPoolImageNotOnlyListedOnes) {
   EXPECT_EQ(check(*images[1], 1), "");
   EXPECT_EQ(check(*images[3], 3), "");
   EXPECT_EQ(rig.store.free_pool_bytes(), 0);
+}
+
+// The free blocks and the live pool images tile the pool exactly; no two
+// free blocks touch (they would have been joined).
+std::string tiling_fault(const ImageStore& store, const std::vector<Image*>& live, std::int32_t pool_bytes) {
+  std::vector<Block> all;
+  for (const Image* b = store.free_blocks(); b != nullptr; b = b->next) all.push_back({b->pool_offset, -b->pool_size});
+  for (const Image* image : live) {
+    if (image->storage == Storage::kPool) all.push_back({image->pool_offset, image->pool_size});
+  }
+  std::sort(all.begin(), all.end(), [](const Block& a, const Block& b) { return a.offset < b.offset; });
+  std::int32_t at = 0;
+  bool last_free = false;
+  for (const Block& b : all) {
+    const bool is_free = b.size < 0;
+    if (b.offset != at) return "gap or overlap at " + std::to_string(at);
+    if (is_free && last_free) return "free blocks touch at " + std::to_string(at);
+    at += is_free ? -b.size : b.size;
+    last_free = is_free;
+  }
+  if (at != pool_bytes) return "the pool ends at " + std::to_string(at);
+  return "";
+}
+
+TEST(ImageStore, LongRunsOfAllocationsAndReleasesKeepThePoolWhole) {
+  // A small pool and a small conventional budget, so that best fit, the
+  // conventional fallback and compaction all take turns.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rig rig(4, kSetUpBytes + 20000);
+    std::mt19937 random(seed);
+    std::vector<Image*> live;
+    std::vector<int> tags;
+    int compactions = 0;
+    rig.store.on_compaction = [&](bool begins) { compactions += begins; };
+    for (int step = 0; step < 1500; ++step) {
+      if (live.empty() || random() % 5 < 3) {
+        const int width = 1 + static_cast<int>(random() % 200);
+        const int height = 1 + static_cast<int>(random() % 60);
+        Image* image = rig.store.allocate(width, height);
+        if (image == nullptr) continue;
+        live.push_back(image);
+        tags.push_back(step);
+        paint(*image, step);
+      } else {
+        const std::size_t i = random() % live.size();
+        rig.store.release(live[i]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      ASSERT_EQ(tiling_fault(rig.store, live, 4 * kPage), "") << "after step " << step;
+    }
+    for (std::size_t i = 0; i < live.size(); ++i) ASSERT_EQ(check(*live[i], tags[i]), "");
+    EXPECT_GT(compactions, 0);
+    for (Image* image : live) rig.store.release(image);
+    EXPECT_EQ(free_list(rig.store), (std::vector<Block>{{0, 4 * kPage}}));
+    EXPECT_EQ(rig.store.conventional_free(), 20000);
+  }
 }
 
 TEST(ImageStore, FreeMemoryChangesAreReported) {
