@@ -161,13 +161,15 @@ Image* ImageStore::allocate_conventional(std::int32_t n) {
   image->access = Access::kLocated;
   image->locator = &locate_memory_pixel;
   image->store = static_cast<std::uint8_t*>(memory) + sizeof(Image);
+  // The size is kept in the record, so that freeing does not depend on the
+  // width and height staying as they were made.
+  image->pool_size = n;
   conventional_used_ += total;
   return image;
 }
 
 void ImageStore::free_conventional(Image* image) {
-  const long total = kRecordBytes + static_cast<long>(image->width) * image->height * 4;
-  conventional_used_ -= total;
+  conventional_used_ -= kRecordBytes + image->pool_size;
   image->~Image();
   ::operator delete(static_cast<void*>(image));
 }

@@ -10,7 +10,9 @@
 //   3. otherwise, when the pool's free blocks add up to n or more, from the
 //      pool after compaction has slid the pool images down over the gaps.
 // Releases are counted: an image goes back when its count falls to 0, and a
-// pool image's block is merged with the free blocks on both sides.
+// pool image's block is merged with the free blocks on both sides. Every
+// image's pool_size holds the bytes of pixels it was given, in conventional
+// memory as in the pool.
 //
 // Compaction moves pool pixels with a memory move on the pool's own store.
 // It touches no pixel-pipeline, copy or current-image state, so a tool may

@@ -183,8 +183,8 @@ TEST(ImageStore, ChoosesThePoolThenSmallConventionalImages) {
     EXPECT_EQ(image->reference_count, 1);
     EXPECT_EQ(image->access, Access::kLocated);
     const std::int64_t bytes = static_cast<std::int64_t>(c.width) * c.height * 4;
+    EXPECT_EQ(image->pool_size, bytes);
     if (c.storage == Storage::kPool) {
-      EXPECT_EQ(image->pool_size, bytes);
       EXPECT_EQ(store.free_pool_bytes(), c.pages * kPage - bytes);
     } else {
       EXPECT_EQ(store.conventional_free(), conventional - kRecordBytes - bytes);
