@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   pictra::Options options = pictra::parse_command_line(args);
   pictra::platform::Platform platform;
   platform.env = pictra::platform::Environment::from_process();
+  platform.break_keys = std::make_unique<pictra::platform::ProcessBreakKeys>();
 #ifdef PICTRA_HAVE_SDL
   std::unique_ptr<pictra::app::Window> window;
   if (!options.headless) window = pictra::app::Window::open(platform);

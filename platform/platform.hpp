@@ -34,6 +34,7 @@ struct Platform {
   TextScreen screen;
   Keyboard keyboard;
   Environment env;
+  std::unique_ptr<BreakKeys> break_keys = std::make_unique<BreakKeys>();
   Dos dos;
   PortSpace ports;
   std::unique_ptr<Ems> ems = std::make_unique<Ems>();
