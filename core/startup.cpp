@@ -58,6 +58,10 @@ void disk_error(Context& ctx) {
 
 }  // namespace
 
+void install_disk_error_handler(Context& ctx) {
+  ctx.platform.dos.set_critical_error_hook([&ctx] { disk_error(ctx); });
+}
+
 std::string system_file(Context& ctx, std::string_view name) {
   return state(ctx).system_dir + std::string(name);
 }
@@ -135,7 +139,7 @@ void run_startup(Context& ctx) {
 
   begin_step(ctx, 12, "break keys and disk-error handler");
   ctx.platform.break_keys->ignore();
-  ctx.platform.dos.set_critical_error_hook([&ctx] { disk_error(ctx); });
+  install_disk_error_handler(ctx);
 
   begin_step(ctx, 13, "custom cursor");
   if (settings.curs != 0 && !load_custom_cursor(ctx)) {

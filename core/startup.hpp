@@ -70,6 +70,11 @@ void finish_shutdown(Context& ctx);
 [[noreturn]] void startup_failure(Context& ctx, const char* code,
                                   std::optional<std::string> detail = std::nullopt);
 
+// Puts the disk-error handler on the DOS layer's critical-error hook: it
+// shows "^bDISK ERROR ON LOGGED DRIVE", waits for a press and aborts the
+// running tool. The failed operation is not retried.
+void install_disk_error_handler(Context& ctx);
+
 // Tools that may not be the start-up tool.
 bool forbidden_startup_tool(std::string_view name);
 

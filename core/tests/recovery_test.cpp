@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/main_loop.hpp"
 #include "core/script.hpp"
+#include "ui/prompt_box.hpp"
 #include "tests/fixtures/parts.hpp"
 
 namespace pictra {
@@ -124,6 +126,32 @@ TEST_F(RecoveryTest, AnAbortEndsAPlayback) {
   });
   EXPECT_EQ(script_mode(*ctx), kInteractive);
   EXPECT_FALSE(ctx->get<ScriptState>().file);
+}
+
+TEST_F(RecoveryTest, ADiskErrorSaysSoWaitsForAPressAndAbortsTheTool) {
+  install_disk_error_handler(*ctx);
+  std::string shown;
+  platform::Cell first{};
+  tablet->press();
+  tablet->on_read = [&] {
+    if (shown.empty()) {
+      shown = box();
+      first = screen().get(1, kPromptTop);
+    }
+  };
+  std::vector<std::string> steps;
+  nest(0, 1, [&] {
+    if (!steps.empty()) return;
+    steps.push_back("open");
+    h.platform().dos.inject_fault(EIO);
+    platform::File f = h.platform().dos.open("anything", platform::OpenMode::kRead);
+    steps.push_back("carried on");
+  });
+  EXPECT_EQ(steps, std::vector<std::string>{"open"});
+  EXPECT_EQ(shown.substr(0, shown.find('\n')), "DISK ERROR ON LOGGED DRIVE");
+  EXPECT_EQ(first.attr, 12);  // the error colour
+  EXPECT_TRUE(tablet->samples.empty());
+  EXPECT_EQ(ctx->get<RecoveryState>().escapes, 1);
 }
 
 }  // namespace
