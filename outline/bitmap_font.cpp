@@ -20,7 +20,12 @@ void put_word(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
 
 }  // namespace
 
-void BitmapFont::derive_metrics() {
+void BitmapFont::complete_header() {
+  std::copy(kBitmapFontMagic.begin(), kBitmapFontMagic.end(),
+            header.begin() + static_cast<std::ptrdiff_t>(kBitmapFontMagicOffset));
+  const std::size_t size = std::min(data.size(), kBitmapFontMaxData);
+  header[kBitmapFontDataSizeOffset] = static_cast<std::uint8_t>(size & 0xFF);
+  header[kBitmapFontDataSizeOffset + 1] = static_cast<std::uint8_t>(size >> 8);
   const BitmapGlyph& e = glyphs[kBitmapFontMetricsCode];
   header[kBitmapFontLineHeightOffset] = static_cast<std::uint8_t>(e.height / 2);
   header[kBitmapFontSpaceWidthOffset] = static_cast<std::uint8_t>(e.width / 4);
@@ -69,7 +74,7 @@ BitmapFontFault decode_bitmap_font(std::span<const std::uint8_t> bytes, BitmapFo
   }
   const auto data_begin = bytes.begin() + static_cast<std::ptrdiff_t>(kBitmapFontDataOffset);
   f.data.assign(data_begin, data_begin + static_cast<std::ptrdiff_t>(data_size));
-  f.derive_metrics();
+  f.complete_header();
   font = std::move(f);
   return BitmapFontFault::kNone;
 }

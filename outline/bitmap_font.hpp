@@ -87,9 +87,10 @@ struct BitmapFont {
   }
   int line_height() const { return header[kBitmapFontLineHeightOffset]; }
   int space_width() const { return header[kBitmapFontSpaceWidthOffset]; }
-  // Sets the line height and the space width from the glyph of 'E', as the
-  // loader does.
-  void derive_metrics();
+  // Puts into the header what the file holds there: the magic, the data
+  // size, and the line height and space width derived from the glyph of
+  // 'E' (the loader does this for every font it reads).
+  void complete_header();
   // How far the pen moves after the character.
   int advance(int code) const {
     const BitmapGlyph* g = glyph(code);
