@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
-  font.derive_metrics();
+  font.complete_header();
   if (font.line_height() == 0) fail("the font has no 'E'");
 
   const std::vector<std::uint8_t> bytes = pictra::encode_bitmap_font(font);
