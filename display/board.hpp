@@ -87,6 +87,7 @@ struct BoardRecord {
   int l_flag = 0;
   int l_value = 3;
   std::array<std::uint16_t, 32> video_controller{};  // by register number
+  friend bool operator==(const BoardRecord&, const BoardRecord&) = default;
 };
 
 constexpr bool is_board_type(int t) { return t == 8 || t == 16 || t == 24 || t == 32 || t == -8; }
