@@ -532,10 +532,6 @@ void board_show_live_video(Context& ctx) {
 void board_show_overlay(Context& ctx) {
   Registers regs(ctx);
   const int type = regs.record().type;
-  if (type == 8 || type == 24) {
-    board_show_live_video(ctx);
-    return;
-  }
   regs.set_control_bits(control_bit::kGenlock, true);
   board_wait_retrace(ctx);
   regs.input();
@@ -544,6 +540,8 @@ void board_show_overlay(Context& ctx) {
     regs.control(static_cast<std::uint16_t>((w | control_bit::kSourceOverlay) &
                                             ~control_bit::kSourceVideo));
     regs.clear_mode_bit0_on_32();
+  } else if (type == 8 || type == 24) {
+    board_show_live_video(ctx);  // these boards have no overlay
   }
   // The -8 board switches with a register of its own, not known here.
 }
