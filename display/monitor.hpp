@@ -32,8 +32,19 @@ constexpr int kMonitorWidth = 512;
 void render_monitor(const BoardRecord& record, int height, const std::uint32_t* frame_memory,
                     std::uint8_t* rgb);
 
+// The same as 0x00RRGGBB pixels, top row first (512 x height).
+void render_monitor_xrgb(const BoardRecord& record, int height, const std::uint32_t* frame_memory,
+                         std::uint32_t* out);
+
+// The monitor's height in rows: the screen height the board set up.
+int monitor_height(Context& ctx);
+
 // The monitor of this run, at the screen height the board set up.
 MonitorPicture monitor_picture(Context& ctx);
+
+// The monitor of this run as 0x00RRGGBB pixels, top row first, for the
+// window front end (the shape of its program view's monitor call).
+void monitor_xrgb(Context& ctx, std::vector<std::uint32_t>& out, int& width, int& height);
 
 // The monitor as a binary PPM file.
 std::string monitor_ppm(Context& ctx);

@@ -112,6 +112,25 @@ TEST_F(MonitorTest, LiveVideoShowsTheTestCardAndOverlayShowsItThroughTheMask) {
   EXPECT_EQ(shown(monitor_picture(ctx), 100, 300), rgb_of(pattern(100, 300)));
 }
 
+TEST_F(MonitorTest, WindowPixelsAreTheSamePictureAsPackedWords) {
+  p.board->row(250)[300] |= 0x80000000u;
+  board_zoom(ctx, +1, 300, 250);
+  board_show_overlay(ctx);
+  std::vector<std::uint32_t> words;
+  int width = 0;
+  int height = 0;
+  monitor_xrgb(ctx, words, width, height);
+  ASSERT_EQ(width, 512);
+  ASSERT_EQ(height, 400);
+  const MonitorPicture pic = monitor_picture(ctx);
+  ASSERT_EQ(words.size(), 512u * 400);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const Rgb want{pic.rgb[i * 3], pic.rgb[i * 3 + 1], pic.rgb[i * 3 + 2]};
+    ASSERT_EQ(rgb_of(words[i]), want) << i;
+    ASSERT_EQ(words[i] >> 24, 0u) << i;
+  }
+}
+
 TEST_F(MonitorTest, GrabPutsTheCardIntoTheFrameMemoryAndKeepsTheAttributeByte) {
   platform::Board& board = *p.board;
   board.row(10)[20] = 0x80FFFFFFu;
