@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/context.hpp"
 #include "platform/dos.hpp"
 
 namespace pictra {
@@ -120,6 +121,10 @@ BitmapFontFault load_bitmap_font(platform::Dos& dos, std::string_view name,
   if (fault != BitmapFontFault::kNone) return fault;
   slot = std::move(font);
   return BitmapFontFault::kNone;
+}
+
+BitmapFontFault load_bitmap_font(Context& ctx, int slot, std::string_view name) {
+  return load_bitmap_font(ctx.platform.dos, name, ctx.get<BitmapFontSlots>().slot(slot));
 }
 
 }  // namespace pictra

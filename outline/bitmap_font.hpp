@@ -35,6 +35,7 @@
 
 namespace pictra {
 
+class Context;
 namespace platform {
 class Dos;
 }
@@ -140,6 +141,14 @@ struct BitmapFontSlots {
     return s ? &*s : nullptr;
   }
 };
+
+// The font start-up loads into slot 1: the system directory followed by
+// this name.
+constexpr std::string_view kDefaultBitmapFont = "default.bmp";
+
+// Loads a font file into slot 1 or 2 of the run's bitmap fonts through the
+// run's DOS layer. On a fault the slot keeps the font it held.
+BitmapFontFault load_bitmap_font(Context& ctx, int slot, std::string_view name);
 
 // Reduces a glyph 2 : 1 both ways: each 2 x 2 block of bits becomes one
 // pixel of weight (set bits) x 25 out of 100, the top rows first. The last

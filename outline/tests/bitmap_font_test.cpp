@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
 #include "platform/dos.hpp"
+#include "platform/platform.hpp"
 
 namespace pictra {
 namespace {
@@ -495,6 +497,22 @@ TEST_F(BitmapFontLoad, TwoSlotsHoldTheirOwnFonts) {
   EXPECT_EQ(fonts.font(1), nullptr);
   ASSERT_NE(fonts.font(2), nullptr);
   EXPECT_EQ(*fonts.font(2), sample_font());
+}
+
+TEST_F(BitmapFontLoad, TheRunHoldsTheDefaultFontInSlotOne) {
+  platform::Platform p;
+  Context ctx(p, {});
+  const std::string path = (std::filesystem::path(PICTRA_SYS_DIR) / kDefaultBitmapFont).string();
+  ASSERT_EQ(load_bitmap_font(ctx, 1, path), BitmapFontFault::kNone);
+  const BitmapFont* f = ctx.get<BitmapFontSlots>().font(1);
+  ASSERT_NE(f, nullptr);
+  const BitmapFont loaded = *f;
+  EXPECT_EQ(ctx.get<BitmapFontSlots>().font(2), nullptr);
+
+  EXPECT_EQ(load_bitmap_font(ctx, 1, write("bad.bmp", std::vector<std::uint8_t>(2000, 0))),
+            BitmapFontFault::kBadMagic);
+  ASSERT_NE(ctx.get<BitmapFontSlots>().font(1), nullptr);
+  EXPECT_EQ(*ctx.get<BitmapFontSlots>().font(1), loaded);
 }
 
 // ------------------------------------------------------ the fonts we ship
