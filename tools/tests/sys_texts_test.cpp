@@ -69,7 +69,9 @@ TEST(BuiltTextFiles, EveryTextIsWhereItsIndexSays) {
     const std::string eol = help ? "\r\n" : "\n";
     const std::string bytes = read_bytes(f.file);
     ASSERT_GT(bytes.size(), 5u);
-    if (help) EXPECT_EQ(bytes.substr(0, 4), "~DOC");
+    if (help) {
+      EXPECT_EQ(bytes.substr(0, 4), "~DOC");
+    }
 
     const Index index = read_index(bytes);
     const auto entries = source_entries(f);
@@ -89,14 +91,20 @@ TEST(BuiltTextFiles, EveryTextIsWhereItsIndexSays) {
       EXPECT_EQ(text_at(bytes, at, eol), entries[i].lines);
       ASSERT_LT(at, bytes.size());
       EXPECT_FALSE(bytes[at] >= '0' && bytes[at] <= '9') << "a text starts with a digit";
-      if (!help) EXPECT_LE(e.name.size(), msgfile::max_name);
+      if (!help) {
+        EXPECT_LE(e.name.size(), msgfile::max_name);
+      }
     }
     // The built file is what the generator makes of the sources now.
     EXPECT_EQ(bytes, msgfile::build_file(entries, f.kind));
     if (help) {
       for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "LF without CR at byte " << i;
-        if (bytes[i] == '\r') ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "CR alone at byte " << i;
+        if (bytes[i] == '\n') {
+          ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "LF without CR at byte " << i;
+        }
+        if (bytes[i] == '\r') {
+          ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "CR alone at byte " << i;
+        }
       }
     } else {
       EXPECT_EQ(bytes.find('\r'), std::string::npos);
