@@ -83,6 +83,10 @@ TEST(BuiltTextFiles, EveryTextIsWhereItsIndexSays) {
       SCOPED_TRACE(e.name);
       EXPECT_EQ(e.name, entries[i].name);
       ASSERT_GE(e.offset, static_cast<std::int64_t>(index.end));
+      // prompt.err keeps its texts from the first entry's offset on.
+      if (i > 0) {
+        EXPECT_GT(e.offset, index.entries[i - 1].offset);
+      }
       ASSERT_LE(e.offset, static_cast<std::int64_t>(bytes.size()));
       const std::string code_line = "~" + e.name + eol;
       const auto at = static_cast<std::size_t>(e.offset);
