@@ -294,7 +294,7 @@ std::uint32_t airbrush(const P& p, std::uint32_t s, std::uint32_t d) {
   const int a = static_cast<int>(s & 0xFF);
   const std::uint32_t y = cleaned<G>(p, d);
   const auto one = [a](int dc, int tc) { return dc + (((tc - dc) * a) >> 8); };
-  return (d & 0xFF000000u) | make_colour(one(red(y), p.airbrush[0]), one(green(y), p.airbrush[1]),
+  return (y & 0xFF000000u) | make_colour(one(red(y), p.airbrush[0]), one(green(y), p.airbrush[1]),
                                          one(blue(y), p.airbrush[2]));
 }
 

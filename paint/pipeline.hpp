@@ -216,7 +216,7 @@ class Pipeline {
 // spray tools: the source is a density image (0-255 in the blue byte), each
 // component of D becomes d + ((t - d) x density) >> 8, t being the airbrush
 // colour's; D's attribute byte is kept. The guided form takes the guide out
-// of D first.
+// of D first (its guide bit with it).
 std::uint32_t airbrush_copy(const PipelineParams& p, std::uint32_t s, std::uint32_t d);
 std::uint32_t airbrush_copy_guided(const PipelineParams& p, std::uint32_t s, std::uint32_t d);
 // Takes the airbrush colour from the write colour and installs the form
