@@ -1,14 +1,30 @@
-// The program's entry on the host: builds the real platform and runs.
-#include <cstdlib>
+// The program's entry on the host: builds the real platform, opens the
+// window unless the run is headless (or there is no display), and runs.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/program.hpp"
+#ifdef PICTRA_HAVE_SDL
+#include "app/window.hpp"
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   pictra::Options options = pictra::parse_command_line(args);
   pictra::platform::Platform platform;
   platform.env = pictra::platform::Environment::from_process();
+#ifdef PICTRA_HAVE_SDL
+  std::unique_ptr<pictra::app::Window> window;
+  if (!options.headless) window = pictra::app::Window::open(platform);
+  if (window) {
+    platform.clock = std::make_unique<pictra::app::WindowClock>(*window);
+    platform.speaker = std::make_unique<pictra::app::AudioSpeaker>();
+  } else {
+    options.headless = true;
+  }
+#else
+  options.headless = true;
+#endif
   return pictra::run_program(platform, std::move(options));
 }

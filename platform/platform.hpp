@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/devices.hpp"
 #include "platform/dos.hpp"
@@ -13,6 +14,18 @@
 #include "platform/text_screen.hpp"
 
 namespace pictra::platform {
+
+// What a front end asks of the running program, to show it. The program
+// sets it for the length of a run.
+class ProgramView {
+ public:
+  virtual ~ProgramView() = default;
+  // The picture the board's monitor shows (display mode, zoom and pan
+  // applied), top row first, pixels as 0x00RRGGBB.
+  virtual void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) = 0;
+  // One line for the info band: pen mode, pressure, zoom, a hint.
+  virtual std::string info() = 0;
+};
 
 struct Platform {
   std::unique_ptr<Console> console = std::make_unique<StdoutConsole>();
@@ -34,6 +47,8 @@ struct Platform {
   std::unique_ptr<TabletDriver> tablet_override;
   // The window front end's mouse, when there is a window.
   TabletDriver* mouse = nullptr;
+
+  ProgramView* view = nullptr;
 
   // Set by the program: called when a driver's queued input is used up, to
   // end the run as Ctrl-X does.

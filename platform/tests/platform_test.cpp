@@ -208,3 +208,32 @@ TEST(TextScreen, DumpsBoxCharactersAsUnicode) {
 
 }  // namespace
 }  // namespace pictra::platform
+
+#include "platform/keys.hpp"
+
+namespace pictra::platform {
+namespace {
+
+TEST(Keys, NamesGiveBiosKeyWords) {
+  struct Case {
+    const char* name;
+    std::uint16_t word;
+  };
+  const Case cases[] = {
+      {"a", 0x1E61},     {"A", 0x1E41},      {">", 0x343E},    {"esc", 0x011B},
+      {"enter", 0x1C0D}, {"ctrl-x", 0x2D18}, {"ctrl-a", 0x1E01}, {"alt-t", 0x1400},
+      {"f1", 0x3B00},    {"f10", 0x4400},    {"up", 0x4800},   {"pgdn", 0x5100},
+      {"space", 0x3920}, {"backspace", 0x0E08},
+  };
+  for (const auto& c : cases) {
+    auto w = key_word(c.name);
+    ASSERT_TRUE(w) << c.name;
+    EXPECT_EQ(*w, c.word) << c.name;
+  }
+  for (const char* bad : {"f11", "f0", "ctrl-1", "bogus", ""}) EXPECT_FALSE(key_word(bad)) << bad;
+  // F4 and '>' share a low value in different bytes: they never collide.
+  EXPECT_NE(*key_word("f4"), *key_word(">"));
+}
+
+}  // namespace
+}  // namespace pictra::platform

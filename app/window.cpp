@@ -1,0 +1,315 @@
+#include "app/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/keys.hpp"
+
+namespace pictra::app {
+
+extern const std::uint8_t kTextFont[256][16];
+
+namespace {
+
+// The 16 colours of the colour text screen.
+constexpr std::uint32_t kTextColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+constexpr std::uint32_t kPresentIntervalMs = 16;
+
+std::uint64_t hash_pixels(const std::vector<std::uint32_t>& px, int w, int h) {
+  std::uint64_t hsh = 1469598103934665603ull ^ (static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h));
+  for (std::uint32_t v : px) hsh = (hsh ^ v) * 1099511628211ull;
+  return hsh;
+}
+
+void draw_string(std::vector<std::uint32_t>& out, int stride, int x0, int y0, const std::string& s,
+                 std::uint32_t fg) {
+  int x = x0;
+  for (unsigned char c : s) {
+    for (int r = 0; r < 16; ++r) {
+      std::uint8_t bits = kTextFont[c][r];
+      for (int b = 0; b < 8; ++b) {
+        if (bits & (0x80 >> b)) {
+          std::size_t i = static_cast<std::size_t>(y0 + r) * stride + x + b;
+          if (i < out.size() && x + b < stride) out[i] = fg;
+        }
+      }
+    }
+    x += 8;
+  }
+}
+
+}  // namespace
+
+std::uint16_t bios_key(int sym, int mod) {
+  using namespace platform;
+  const bool shift = mod & KMOD_SHIFT;
+  const bool ctrl = mod & KMOD_CTRL;
+  const bool alt = mod & KMOD_ALT;
+  switch (sym) {
+    case SDLK_ESCAPE: return make_key(scan::kEsc, 27);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return make_key(scan::kEnter, 13);
+    case SDLK_BACKSPACE: return make_key(scan::kBackspace, 8);
+    case SDLK_TAB: return make_key(scan::kTab, 9);
+    case SDLK_UP: return make_key(scan::kUp, 0);
+    case SDLK_DOWN: return make_key(scan::kDown, 0);
+    case SDLK_LEFT: return make_key(scan::kLeft, 0);
+    case SDLK_RIGHT: return make_key(scan::kRight, 0);
+    case SDLK_PAGEUP: return make_key(scan::kPgUp, 0);
+    case SDLK_PAGEDOWN: return make_key(scan::kPgDn, 0);
+    case SDLK_HOME: return make_key(scan::kHome, 0);
+    case SDLK_END: return make_key(scan::kEnd, 0);
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return make_key(static_cast<std::uint8_t>(scan::kF1 + (sym - SDLK_F1)), 0);
+  if (sym >= 'a' && sym <= 'z') {
+    const char l = static_cast<char>(sym);
+    if (alt) return make_key(letter_scan_code(l), 0);
+    if (ctrl) return make_key(letter_scan_code(l), static_cast<std::uint8_t>(l - 'a' + 1));
+    const bool caps = (mod & KMOD_CAPS) != 0;
+    return make_key(letter_scan_code(l), static_cast<std::uint8_t>((shift != caps) ? l - 'a' + 'A' : l));
+  }
+  if (sym >= 32 && sym < 127 && !ctrl && !alt) {
+    static constexpr const char* kPlain = "1234567890-=[];'`\\,./";
+    static constexpr const char* kShifted = "!@#$%^&*()_+{}:\"~|<>?";
+    char c = static_cast<char>(sym);
+    if (shift) {
+      if (const char* p = std::strchr(kPlain, c)) c = kShifted[p - kPlain];
+    }
+    if (auto w = char_key_word(c)) return *w;
+  }
+  return 0;
+}
+
+void Window::render_text(const platform::TextScreen& screen, std::vector<std::uint32_t>& out) {
+  out.assign(static_cast<std::size_t>(Layout::kTextW) * Layout::kTextH, 0);
+  for (int top_row = 0; top_row < 25; ++top_row) {
+    const int row = 24 - top_row;
+    for (int col = 0; col < 80; ++col) {
+      const platform::Cell cell = screen.get(col, row);
+      const std::uint32_t fg = kTextColours[cell.attr & 15];
+      const std::uint32_t bg = kTextColours[(cell.attr >> 4) & 15];
+      for (int r = 0; r < 16; ++r) {
+        std::uint8_t bits = kTextFont[cell.ch][r];
+        if (screen.cursor_visible() && col == screen.cursor_col() && row == screen.cursor_row() &&
+            r >= screen.cursor_start() * 2 && r <= screen.cursor_end() * 2 + 1)
+          bits = 0xFF;
+        std::uint32_t* px = &out[static_cast<std::size_t>(top_row * 16 + r) * Layout::kTextW + col * 8];
+        for (int b = 0; b < 8; ++b) px[b] = (bits & (0x80 >> b)) ? fg : bg;
+      }
+    }
+  }
+}
+
+std::unique_ptr<Window> Window::open(platform::Platform& platform) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  std::unique_ptr<Window> w(new Window(platform));
+  if (!w->window_ || !w->renderer_) return nullptr;
+  return w;
+}
+
+Window::Window(platform::Platform& platform) : platform_(platform) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  window_ = SDL_CreateWindow("Pictra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout_.width(),
+                             layout_.height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return;
+  SDL_RenderSetLogicalSize(renderer_, layout_.width(), layout_.height());
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  text_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                Layout::kTextW, Layout::kTextH);
+  picture_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512,
+                                   Layout::kPictureMaxRows);
+  band_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                layout_.width(), Layout::kBandH);
+  platform_.keyboard.set_pump([this] { pump(); });
+}
+
+Window::~Window() {
+  platform_.keyboard.set_pump(nullptr);
+  if (band_tex_) SDL_DestroyTexture(band_tex_);
+  if (picture_tex_) SDL_DestroyTexture(picture_tex_);
+  if (text_tex_) SDL_DestroyTexture(text_tex_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::set_pointer_hidden(bool hidden) {
+  if (hidden == pointer_hidden_) return;
+  pointer_hidden_ = hidden;
+  SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void Window::handle(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  switch (e.type) {
+    case SDL_QUIT:
+      // Closing the window ends the program as Ctrl-X does.
+      platform_.keyboard.push(*platform::key_word("ctrl-x"));
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        mouse_.inside = false;
+      if (e.window.event == SDL_WINDOWEVENT_ENTER || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        mouse_.inside = true;
+      dirty_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      mouse_.x = e.motion.x;
+      mouse_.y = e.motion.y;
+      mouse_.inside = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      mouse_.x = e.button.x;
+      mouse_.y = e.button.y;
+      if (e.button.button == SDL_BUTTON_LEFT) mouse_.left = down;
+      if (e.button.button == SDL_BUTTON_RIGHT) mouse_.right = down;
+      if (e.button.button == SDL_BUTTON_MIDDLE && down) ++mouse_.aborts;
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      const int step = (SDL_GetModState() & KMOD_SHIFT) ? 4 : 1;
+      mouse_.wheel += (e.wheel.y > 0 ? step : e.wheel.y < 0 ? -step : 0);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      if (std::uint16_t k = bios_key(e.key.keysym.sym, e.key.keysym.mod)) platform_.keyboard.push(k);
+      [[fallthrough]];
+    }
+    case SDL_KEYUP: {
+      const SDL_Keymod m = SDL_GetModState();
+      std::uint8_t s = 0;
+      if (m & KMOD_RSHIFT) s |= platform::Keyboard::kRightShift;
+      if (m & KMOD_LSHIFT) s |= platform::Keyboard::kLeftShift;
+      if (m & KMOD_CTRL) s |= platform::Keyboard::kCtrl;
+      if (m & KMOD_ALT) s |= platform::Keyboard::kAlt;
+      platform_.keyboard.set_shift_state(s);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(&e);
+  present_if_due();
+}
+
+void Window::wait(int hundredths) {
+  const std::uint32_t end = SDL_GetTicks() + static_cast<std::uint32_t>(hundredths) * 10;
+  for (;;) {
+    pump();
+    const std::uint32_t now = SDL_GetTicks();
+    if (static_cast<std::int32_t>(end - now) <= 0) return;
+    SDL_Event e;
+    const std::uint32_t slice = std::min<std::uint32_t>(end - now, kPresentIntervalMs);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(slice))) handle(&e);
+  }
+}
+
+void Window::present_if_due() {
+  const std::uint32_t now = SDL_GetTicks();
+  if (now - last_present_ms_ < kPresentIntervalMs) return;
+  last_present_ms_ = now;
+  present();
+}
+
+void Window::present() {
+  bool changed = dirty_;
+  dirty_ = false;
+  if (platform_.screen.generation() != shown_text_gen_) {
+    shown_text_gen_ = platform_.screen.generation();
+    render_text(platform_.screen, scratch_);
+    SDL_UpdateTexture(text_tex_, nullptr, scratch_.data(), Layout::kTextW * 4);
+    changed = true;
+  }
+  int pw = 512, ph = 400;
+  if (platform_.view) {
+    platform_.view->monitor(picture_, pw, ph);
+  } else {
+    // Before the program shows anything: the frame memory as it is.
+    picture_.resize(512 * 400);
+    for (int r = 0; r < 400; ++r) {
+      const std::uint32_t* src = platform_.board->row(399 - r);
+      for (int x = 0; x < 512; ++x) picture_[static_cast<std::size_t>(r) * 512 + x] = src[x] & 0xFFFFFF;
+    }
+  }
+  ph = std::clamp(ph, 1, Layout::kPictureMaxRows);
+  const std::uint64_t hsh = hash_pixels(picture_, pw, ph);
+  if (hsh != shown_picture_hash_) {
+    shown_picture_hash_ = hsh;
+    SDL_Rect r{0, 0, pw, ph};
+    SDL_UpdateTexture(picture_tex_, &r, picture_.data(), pw * 4);
+    if (ph != layout_.picture_h) {
+      layout_.picture_h = ph;
+      SDL_RenderSetLogicalSize(renderer_, layout_.width(), layout_.height());
+    }
+    changed = true;
+  }
+  std::string info = platform_.view ? platform_.view->info() : std::string("Starting");
+  if (info != shown_info_) {
+    shown_info_ = info;
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(layout_.width()) * Layout::kBandH, 0x202020);
+    draw_string(band, layout_.width(), 8, 2, info.substr(0, static_cast<std::size_t>(layout_.width() / 8 - 2)),
+                0xC0C0C0);
+    SDL_UpdateTexture(band_tex_, nullptr, band.data(), layout_.width() * 4);
+    changed = true;
+  }
+  if (!changed) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect text_dst{0, layout_.text_top(), Layout::kTextW, Layout::kTextH};
+  SDL_RenderCopy(renderer_, text_tex_, nullptr, &text_dst);
+  SDL_Rect pic_src{0, 0, pw, layout_.picture_h};
+  SDL_Rect pic_dst{Layout::kPictureLeft, layout_.picture_top(), layout_.picture_w, layout_.picture_h};
+  SDL_RenderCopy(renderer_, picture_tex_, &pic_src, &pic_dst);
+  SDL_Rect band_dst{0, layout_.panes_h(), layout_.width(), Layout::kBandH};
+  SDL_RenderCopy(renderer_, band_tex_, nullptr, &band_dst);
+  SDL_RenderPresent(renderer_);
+}
+
+AudioSpeaker::AudioSpeaker() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = rate_;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ != 0) {
+    rate_ = have.freq;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+}
+
+AudioSpeaker::~AudioSpeaker() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioSpeaker::play(const platform::Tone& tone) {
+  if (device_ == 0 || tone.divisor <= 0 || tone.hundredths <= 0) return;
+  const double freq = 1193182.0 / tone.divisor;
+  const int n = rate_ * tone.hundredths / 100;
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(n));
+  const double half_period = rate_ / (2.0 * freq);
+  for (int i = 0; i < n; ++i) {
+    samples[static_cast<std::size_t>(i)] = (static_cast<long>(i / half_period) % 2) ? -6000 : 6000;
+  }
+  SDL_QueueAudio(device_, samples.data(), static_cast<std::uint32_t>(n * 2));
+}
+
+}  // namespace pictra::app

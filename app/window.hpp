@@ -1,0 +1,127 @@
+// The window front end: one SDL window holding the program's two displays
+// side by side, the 80 x 25 text screen on the left and the board's monitor
+// on the right, with an info band below both. The program is
+// single-threaded; the window is served from the places where the program
+// waits (pen reads, key checks, delays), presented at most 60 times a
+// second and only when something changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace pictra::app {
+
+// Where things are, in the window's logical pixels.
+struct Layout {
+  static constexpr int kCellW = 8;
+  static constexpr int kCellH = 16;
+  static constexpr int kTextW = 80 * kCellW;
+  static constexpr int kTextH = 25 * kCellH;
+  // The picture pane starts 90 text cells right of the text pane's left
+  // edge, so the pen crosses the tablet's edge in the gap between them.
+  static constexpr int kPictureLeft = 90 * kCellW;
+  static constexpr int kBandH = 20;
+  static constexpr int kPictureMaxRows = 512;
+
+  int picture_w = 602;  // 512 pixels drawn at the pixel aspect ratio
+  int picture_h = 400;
+  int width() const { return kPictureLeft + picture_w; }
+  int height() const { return (picture_h > kTextH ? picture_h : kTextH) + kBandH; }
+  int panes_h() const { return height() - kBandH; }
+  // The top of each pane (panes are centred vertically above the band).
+  int text_top() const { return (panes_h() - kTextH) / 2; }
+  int picture_top() const { return (panes_h() - picture_h) / 2; }
+};
+
+// The pointer as the mouse tablet driver reads it.
+struct MouseState {
+  int x = 0, y = 0;       // logical window pixels
+  bool inside = false;    // over the window, with focus
+  bool left = false;      // the tip pressed
+  bool right = false;     // the side button: no pen
+  int aborts = 0;         // middle clicks not yet taken
+  int wheel = 0;          // wheel steps not yet taken (x4 with Shift)
+};
+
+class Window {
+ public:
+  // Opens the window, or gives null when there is no display.
+  static std::unique_ptr<Window> open(platform::Platform& platform);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Handles pending events and presents when due.
+  void pump();
+  // Blocks for events for up to n hundredths, handling them.
+  void wait(int hundredths);
+  // Presents now if anything changed since the last time.
+  void present();
+
+  MouseState& mouse() { return mouse_; }
+  const Layout& layout() const { return layout_; }
+  void set_pointer_hidden(bool hidden);
+  // Renders the text screen into 0x00RRGGBB pixels (kTextW x kTextH).
+  static void render_text(const platform::TextScreen& screen, std::vector<std::uint32_t>& out);
+
+ private:
+  explicit Window(platform::Platform& platform);
+  void handle(const void* event);
+  void present_if_due();
+
+  platform::Platform& platform_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* text_tex_ = nullptr;
+  SDL_Texture* picture_tex_ = nullptr;
+  SDL_Texture* band_tex_ = nullptr;
+  Layout layout_;
+  MouseState mouse_;
+  std::uint64_t shown_text_gen_ = ~0ull;
+  std::uint64_t shown_picture_hash_ = 0;
+  std::string shown_info_;
+  std::uint32_t last_present_ms_ = 0;
+  bool dirty_ = true;
+  bool pointer_hidden_ = false;
+  std::vector<std::uint32_t> scratch_;
+  std::vector<std::uint32_t> picture_;
+};
+
+// The real clock, whose waits serve the window.
+class WindowClock final : public platform::RealClock {
+ public:
+  explicit WindowClock(Window& w) : window_(w) {}
+  void sleep(int n) override { window_.wait(n < 1 ? 1 : n); }
+
+ private:
+  Window& window_;
+};
+
+// The speaker through the sound card: a square wave at 1 193 182 / divisor
+// Hz. Silent when there is no audio device.
+class AudioSpeaker final : public platform::Speaker {
+ public:
+  AudioSpeaker();
+  ~AudioSpeaker() override;
+
+ protected:
+  void play(const platform::Tone& tone) override;
+
+ private:
+  unsigned device_ = 0;
+  int rate_ = 44100;
+};
+
+// The BIOS key word for an SDL key press (0 when the key means nothing to
+// the program).
+std::uint16_t bios_key(int sdl_keycode, int sdl_mod);
+
+}  // namespace pictra::app
