@@ -206,14 +206,30 @@ std::uint32_t copy_op(const P& p, std::uint32_t s, std::uint32_t d) {
 }
 
 // ---- Runs. ----
+//
+// The run routines are flattened: the test, the operation and the scaled
+// products inside them are compiled into the loop, where the constant
+// divisors of the HSV conversion become multiplications.
+
+// The block store and exclusive-or, built for the widest vector unit the
+// processor has (chosen once, when the program loads).
+[[gnu::target_clones("avx512f", "avx2", "default")]] void store_words(std::uint32_t* run, int n, std::uint32_t c) {
+  for (int i = 0; i < n; ++i) run[i] = c;
+}
+[[gnu::target_clones("avx512f", "avx2", "default")]] void xor_words(std::uint32_t* run, int n, std::uint32_t c) {
+  for (int i = 0; i < n; ++i) run[i] ^= c;
+}
+[[gnu::target_clones("avx512f", "avx2", "default")]] void xor_words_from(const std::uint32_t* s, std::uint32_t* d,
+                                                                         int n) {
+  for (int i = 0; i < n; ++i) d[i] ^= s[i];
+}
 
 template <int T, int O, bool G>
-void fill_run(const P& p, std::uint32_t* run, int n) {
+[[gnu::flatten]] void fill_run(const P& p, std::uint32_t* run, int n) {
   if constexpr (T == test_code::kAlways && O == op_code::kStore) {
-    std::fill_n(run, n, p.write_colour);
+    store_words(run, n, p.write_colour);
   } else if constexpr (T == test_code::kAlways && O == op_code::kXor) {
-    const std::uint32_t c = p.write_colour;
-    for (int i = 0; i < n; ++i) run[i] ^= c;
+    xor_words(run, n, p.write_colour);
   } else {
     for (int i = 0; i < n; ++i) {
       const std::uint32_t d = run[i];
@@ -225,13 +241,13 @@ void fill_run(const P& p, std::uint32_t* run, int n) {
 // While guides are shown every pixel goes through the copy operation, so
 // the guide comes out of both pixels before they combine.
 template <int T, int O, bool G>
-void copy_run(const P& p, const std::uint32_t* s, std::uint32_t* d, int n) {
+[[gnu::flatten]] void copy_run(const P& p, const std::uint32_t* s, std::uint32_t* d, int n) {
   if constexpr (!G && T == test_code::kAlways && O == op_code::kStore) {
     (void)p;
     std::memmove(d, s, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
   } else if constexpr (!G && T == test_code::kAlways && O == op_code::kXor) {
     (void)p;
-    for (int i = 0; i < n; ++i) d[i] ^= s[i];
+    xor_words_from(s, d, n);
   } else {
     for (int i = 0; i < n; ++i) {
       const std::uint32_t y = d[i];

@@ -29,20 +29,17 @@ constexpr int hsv_saturation(int r, int g, int b) {
 
 // Red wins ties, then green. A grey has hue 0: its saturation is 0, and
 // a colour's saturation is 0 exactly when all three components are equal.
+// The sector is picked by selection rather than by branches, which random
+// colours would mispredict.
 constexpr int hsv_hue(int r, int g, int b) {
   const int v = hsv_value(r, g, b);
   const int d = v - std::min(r, std::min(g, b));
   if (d == 0) return 0;
-  int h;
-  if (v == r) {
-    h = scale(60, g - b, d);
-  } else if (v == g) {
-    h = scale(60, b - r, d) + 120;
-  } else {
-    h = scale(60, r - g, d) + 240;
-  }
-  if (h < 0) h += 360;
-  if (h >= 360) h -= 360;
+  const int rise = v == r ? g - b : (v == g ? b - r : r - g);
+  const int base = v == r ? 0 : (v == g ? 120 : 240);
+  int h = scale(60, rise, d) + base;
+  h += h < 0 ? 360 : 0;
+  h -= h >= 360 ? 360 : 0;
   return h;
 }
 
@@ -63,18 +60,17 @@ constexpr std::uint32_t hsv_to_rgb(int h, int s, int v) {
   if (h < 0 || h >= 360) h = wrap_mod(h, 360);
   const int c = scale(255 - s, v, 255);  // the smallest component
   const int f = h % 60;
-  const int e = 60 - f;
   const int w = v - c;
-  int r, g, b;
-  switch (h / 60) {
-    case 0: r = v, g = c + scale(f, w, 60), b = c; break;
-    case 1: r = c + scale(e, w, 60), g = v, b = c; break;
-    case 2: r = c, g = v, b = c + scale(f, w, 60); break;
-    case 3: r = c, g = c + scale(e, w, 60), b = v; break;
-    case 4: r = c + scale(f, w, 60), g = c, b = v; break;
-    default: r = v, g = c, b = c + scale(e, w, 60); break;
-  }
-  return make_colour(r, g, b);
+  // What each sector of 60 degrees makes of red, green and blue: the
+  // largest component, the smallest, or the smallest plus a rising or a
+  // falling share of the difference.
+  enum : unsigned char { kV, kC, kRise, kFall };
+  constexpr unsigned char sector[6][3] = {
+      {kV, kRise, kC}, {kFall, kV, kC}, {kC, kV, kRise}, {kC, kFall, kV}, {kRise, kC, kV}, {kV, kC, kFall},
+  };
+  const int parts[4] = {v, c, c + scale(f, w, 60), c + scale(60 - f, w, 60)};
+  const unsigned char* pick = sector[h / 60];
+  return make_colour(parts[pick[0]], parts[pick[1]], parts[pick[2]]);
 }
 
 }  // namespace pictra

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace pictra {
 namespace {
 
@@ -40,14 +43,58 @@ TEST(Hsv, ConvertsBothWays) {
   }
 }
 
-TEST(Hsv, PartsAgreeWithTheWholeConversion) {
-  for (int r = 0; r < 256; r += 5) {
-    for (int g = 0; g < 256; g += 5) {
-      for (int b = 0; b < 256; b += 5) {
-        const Hsv whole = rgb_to_hsv(r, g, b);
-        ASSERT_EQ(hsv_hue(r, g, b), whole.h) << r << "," << g << "," << b;
-        ASSERT_EQ(hsv_saturation(r, g, b), whole.s) << r << "," << g << "," << b;
-        ASSERT_EQ(hsv_value(r, g, b), whole.v) << r << "," << g << "," << b;
+// The conversions written out step by step, branch by branch, to hold the
+// selecting forms and the separate parts to.
+Hsv literal_rgb_to_hsv(int r, int g, int b) {
+  const int v = std::max({r, g, b});
+  const int m = std::min({r, g, b});
+  const int d = v - m;
+  int h = 0, s = 0;
+  if (v > 0) s = scale(255, d, v);
+  if (s <= 0) return Hsv{0, 0, v};
+  if (v == r) {
+    h = scale(60, g - b, d);
+  } else if (v == g) {
+    h = scale(60, b - r, d) + 120;
+  } else {
+    h = scale(60, r - g, d) + 240;
+  }
+  if (h < 0) h += 360;
+  if (h >= 360) h -= 360;
+  return Hsv{h, s, v};
+}
+
+std::uint32_t literal_hsv_to_rgb(int h, int s, int v) {
+  const int c = scale(255 - s, v, 255);
+  const int f = h % 60;
+  const int e = 60 - f;
+  const int w = v - c;
+  switch (h / 60) {
+    case 0: return make_colour(v, c + scale(f, w, 60), c);
+    case 1: return make_colour(c + scale(e, w, 60), v, c);
+    case 2: return make_colour(c, v, c + scale(f, w, 60));
+    case 3: return make_colour(c, c + scale(e, w, 60), v);
+    case 4: return make_colour(c + scale(f, w, 60), c, v);
+    default: return make_colour(v, c, c + scale(e, w, 60));
+  }
+}
+
+TEST(Hsv, AgreesWithTheStepByStepConversion) {
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 3) {
+        const Hsv want = literal_rgb_to_hsv(r, g, b);
+        ASSERT_EQ(rgb_to_hsv(r, g, b), want) << r << "," << g << "," << b;
+        ASSERT_EQ(hsv_hue(r, g, b), want.h) << r << "," << g << "," << b;
+        ASSERT_EQ(hsv_saturation(r, g, b), want.s) << r << "," << g << "," << b;
+        ASSERT_EQ(hsv_value(r, g, b), want.v) << r << "," << g << "," << b;
+      }
+    }
+  }
+  for (int h = 0; h < 360; ++h) {
+    for (int s = 0; s < 256; s += 5) {
+      for (int v = 0; v < 256; v += 5) {
+        ASSERT_EQ(hsv_to_rgb(h, s, v), literal_hsv_to_rgb(h, s, v)) << h << "," << s << "," << v;
       }
     }
   }
