@@ -31,13 +31,15 @@ std::uint32_t* locate_screen(Image& image, int x, int y) {
          (static_cast<std::ptrdiff_t>(y) * kScreenWidth + x);
 }
 
+// Sizes are kept to what the record's 16-bit fields hold.
 MemoryImage::MemoryImage(int width, int height, std::uint32_t fill)
-    : pixels_(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)),
+    : pixels_(static_cast<std::size_t>(std::clamp(width, 0, 32767)) *
+                  static_cast<std::size_t>(std::clamp(height, 0, 32767)),
               fill) {
   record_.storage = Storage::kConventional;
   record_.access = Access::kLocated;
-  record_.width = static_cast<std::int16_t>(width);
-  record_.height = static_cast<std::int16_t>(height);
+  record_.width = static_cast<std::int16_t>(std::clamp(width, 0, 32767));
+  record_.height = static_cast<std::int16_t>(std::clamp(height, 0, 32767));
   record_.locator = &locate_conventional;
   record_.store = pixels_.data();
 }
