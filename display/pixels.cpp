@@ -19,11 +19,6 @@ int keep16(int v) { return std::clamp(v, -32768, 32767); }
 
 }  // namespace
 
-std::uint32_t* locate_conventional(Image& image, int x, int y) {
-  return static_cast<std::uint32_t*>(image.store) +
-         (static_cast<std::ptrdiff_t>(y) * image.width + x);
-}
-
 // On the board a pixel sits at 4x + 2048 (y mod 16) in the window of bank
 // y / 16; the simulated frame memory is one array of 512-pixel rows.
 std::uint32_t* locate_screen(Image& image, int x, int y) {

@@ -28,9 +28,6 @@ constexpr int kDefaultScreenHeight = 400;
 // each of the two scratch rows.
 constexpr int kRunPixels = 512;
 
-// The locator of a conventional-memory image: `store` is its first pixel,
-// rows follow one another with no padding.
-std::uint32_t* locate_conventional(Image& image, int x, int y);
 // The locator of the screen: `store` is the board's frame memory. The
 // simulated memory needs no bank register, so a run reaches to the end of
 // its row (and beyond, though no caller may rely on that).
