@@ -7,6 +7,7 @@
 #include "core/registry.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
+#include "display/board.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -42,7 +43,7 @@ void zap_tool(Context& ctx) {
   show_unless_playback(ctx, {"~zap"});
   wait_release(ctx);
   if (read_answer(ctx) == 7) {
-    clear_picture(ctx, ctx.get<Settings>().bcol);
+    clear_screen(ctx, static_cast<std::uint32_t>(ctx.get<Settings>().bcol));
     reset_mask_display(ctx);
     remove_overlays(ctx);
     update_status_line(ctx);

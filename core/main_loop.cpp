@@ -7,6 +7,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "display/pixels.hpp"
 
 namespace pictra {
 
@@ -130,7 +131,8 @@ void event_step(Context& ctx) {
 void pad_action(Context& ctx) {
   auto& loop = ctx.get<LoopState>();
   hide_palette_window(ctx);
-  use_screen_as_target(ctx);
+  Pixels& pixels = ctx.get<Pixels>();
+  pixels.target = pixels.screen_image;
   load_drawing_state(ctx);
   const int throttle = ctx.get<Settings>().throttle;
   if (throttle != 0) delay(ctx, throttle);

@@ -4,6 +4,7 @@
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/unwind.hpp"
+#include "display/monitor.hpp"
 
 namespace pictra {
 
@@ -42,29 +43,31 @@ void write_file(Context& ctx, const std::string& name, const std::string& bytes)
   ctx.platform.console->write("Cannot write " + name + "\n");
 }
 
-// The picture as a binary PPM, its top row first.
-std::string picture_ppm(Context& ctx) {
-  const int w = picture_width(ctx);
-  const int h = picture_height(ctx);
-  std::string out = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  out.reserve(out.size() + static_cast<std::size_t>(w) * h * 3);
-  platform::Board& board = *ctx.platform.board;
-  for (int y = h - 1; y >= 0; --y) {
-    const std::uint32_t* row = board.row(y);
-    for (int x = 0; x < w; ++x) {
-      out += static_cast<char>((row[x] >> 16) & 0xFF);
-      out += static_cast<char>((row[x] >> 8) & 0xFF);
-      out += static_cast<char>(row[x] & 0xFF);
-    }
+// What the window shows of the run: the board's monitor and a line on the
+// pen.
+class RunView final : public platform::ProgramView {
+ public:
+  explicit RunView(Context& ctx) : ctx_(ctx) {}
+  void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) override {
+    monitor_xrgb(ctx_, rgb, width, height);
   }
-  return out;
-}
+  std::string info() override {
+    const StandinPen& pen = ctx_.get<StandinPen>();
+    return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +
+           std::to_string(pen.pressure);
+  }
+
+ private:
+  Context& ctx_;
+};
 
 }  // namespace
 
 int run_program(platform::Platform& platform, Options options) {
   Context ctx(platform, std::move(options));
   int code = 0;
+  RunView view(ctx);
+  platform.view = &view;
   platform.on_input_exhausted = [&ctx] { shutdown(ctx, 0); };
   try {
     if (ctx.options.before_start) ctx.options.before_start(ctx);
@@ -80,11 +83,14 @@ int run_program(platform::Platform& platform, Options options) {
   }
   platform.on_input_exhausted = nullptr;
   finish_shutdown(ctx);
-  if (!ctx.options.snapshot_file.empty()) write_file(ctx, ctx.options.snapshot_file, picture_ppm(ctx));
+  if (!ctx.options.snapshot_file.empty() && !write_snapshot(ctx, ctx.options.snapshot_file)) {
+    ctx.platform.console->write("Cannot write " + ctx.options.snapshot_file + "\n");
+  }
   if (!ctx.options.screen_dump_file.empty()) {
     write_file(ctx, ctx.options.screen_dump_file, platform.screen.dump_utf8());
   }
   if (ctx.options.at_end) ctx.options.at_end(ctx);
+  platform.view = nullptr;
   return code;
 }
 

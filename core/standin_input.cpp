@@ -7,6 +7,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
+#include "display/pixels.hpp"
 #include "ui/messages.hpp"
 
 namespace pictra {
@@ -67,8 +68,9 @@ int read_pen(Context& ctx) {
   }
   if (status != 0) {
     const Settings& s = ctx.get<Settings>();
-    const int w = picture_width(ctx) - 1;
-    const int h = picture_height(ctx) - 1;
+    const Image& screen = ctx.get<Pixels>().screen;
+    const int w = screen.width - 1;
+    const int h = screen.height - 1;
     pen.x = div32(static_cast<std::int64_t>(pen.block[1] - s.padx1) * w, s.padx2 - s.padx1);
     pen.y = div32(static_cast<std::int64_t>(pen.block[2] - s.pady1) * h, s.pady2 - s.pady1);
     pen.pressure = pen.block[3];
@@ -116,8 +118,9 @@ int wait_press(Context& ctx) {
 
 void clamp_pen_into_picture(Context& ctx) {
   auto& pen = ctx.get<StandinPen>();
-  const int w = picture_width(ctx);
-  const int h = picture_height(ctx);
+  const Image& screen = ctx.get<Pixels>().screen;
+  const int w = screen.width;
+  const int h = screen.height;
   if (pen.x > w) pen.x = w - 10;
   if (pen.x < 0) pen.x = 10;
   if (pen.y > h) pen.y = h - 10;

@@ -91,20 +91,14 @@ std::string set_help_name(Context& ctx, int column, int item);
 // recording, also the "*phit" tag; playback, the tag instead of a press.
 int read_answer(Context& ctx);
 
-// ---- Board, colours, palette, status line and the rest (core/standin_devices.cpp) ----
+// ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);
-void board_start(Context& ctx);
-void board_release(Context& ctx);
-int picture_width(Context& ctx);
-int picture_height(Context& ctx);
-void reset_zoom(Context& ctx);
-void use_screen_as_target(Context& ctx);
+// The colour state's defaults that depend on the board.
+void set_board_colour_defaults(Context& ctx);
 void mark_pen_position(Context& ctx, bool shown);
-void clear_picture(Context& ctx, std::int32_t colour);
 void read_settings(Context& ctx);
 bool load_custom_cursor(Context& ctx);
-bool load_default_font(Context& ctx, const std::string& path);
 bool build_palette_window(Context& ctx);
 void load_default_palette(Context& ctx);
 void hide_palette_window(Context& ctx);

@@ -12,8 +12,11 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "display/board.hpp"
+#include "display/pixels.hpp"
 #include "image/buffers.hpp"
 #include "image/store.hpp"
+#include "outline/bitmap_font.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -126,7 +129,10 @@ void run_startup(Context& ctx) {
   delay(ctx, 300);
 
   begin_step(ctx, 8, "board");
-  board_start(ctx);
+  if (board_startup(ctx) == -1) {
+    if (auto text = message_text(ctx, "~framb12", false)) print(ctx, *text);
+  }
+  set_board_colour_defaults(ctx);
 
   begin_step(ctx, 9, "settings");
   read_settings(ctx);
@@ -162,8 +168,8 @@ void run_startup(Context& ctx) {
   set_current_tool(ctx, tool);
 
   begin_step(ctx, 17, "default bitmap font");
-  const std::string font = system_file(ctx, "default.bmp");
-  if (!load_default_font(ctx, font)) startup_failure(ctx, "~init05", font);
+  const std::string font = system_file(ctx, kDefaultBitmapFont);
+  if (load_bitmap_font(ctx, 1, font) != BitmapFontFault::kNone) startup_failure(ctx, "~init05", font);
 
   begin_step(ctx, 18, "palette window");
   if (!build_palette_window(ctx)) startup_failure(ctx, "~init06");
@@ -195,7 +201,8 @@ void run_startup(Context& ctx) {
   begin_step(ctx, 27, "image buffers");
   Buffers& buffers = ctx.get<Buffers>();
   for (int i = 0; i < settings.buffers; ++i) {
-    if (buffers.make(picture_width(ctx), picture_height(ctx)) == nullptr) break;
+    const Image& screen = ctx.get<Pixels>().screen;
+    if (buffers.make(screen.width, screen.height) == nullptr) break;
   }
 
   begin_step(ctx, 28, "main loop fresh start");
@@ -252,7 +259,7 @@ void shutdown(Context& ctx, int code) {
   ctx.get<RecoveryState>().escaping = true;
   if (!s.starting) {
     tablet_close(ctx);
-    reset_zoom(ctx);
+    board_unzoom(ctx);
     remove_menu_cursor(ctx);
     remove_pen_cursor(ctx);
     hide_palette_window(ctx);
@@ -274,7 +281,7 @@ void finish_shutdown(Context& ctx) {
   for (int col = 0; col < platform::TextScreen::kCols; ++col) screen.put(col, 0, ' ', 7);
   if (ctx.has<ImageStore>()) ctx.get<ImageStore>().shut_down();
   screen.set_cursor_shape(6, 7);
-  board_release(ctx);
+  if (ctx.has<BoardState>()) board_release(ctx);
   ctx.platform.dos.set_critical_error_hook(nullptr);
   ctx.platform.break_keys->restore();
 }

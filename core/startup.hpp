@@ -24,7 +24,7 @@ struct StartupStep {
 
 struct StartupState {
   std::string system_dir;   // ends in a separator unless empty (the current directory)
-  bool starting = true;     // the start-up-finished flag of the design: 1 until step 25
+  bool starting = true;     // until step 25: shutdown then leaves the devices alone
   bool shutting_down = false;
   int remembered_size = -1;
   std::vector<StartupStep> trace;

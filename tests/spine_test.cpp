@@ -75,6 +75,7 @@ class SpineTest : public ::testing::Test {
     };
   }
   static void write_messages(const fs::path& dir) {
+    if (!fs::exists(dir / "default.bmp")) fs::copy_file(fs::path(PICTRA_SYS_DIR) / "default.bmp", dir / "default.bmp");
     std::ofstream(dir / "prtstrng.err", std::ios::binary) << index_file(testing::console_texts());
     std::ofstream(dir / "prompt.err", std::ios::binary) << index_file(testing::prompt_texts(), "~PRM\n");
   }
@@ -138,7 +139,7 @@ TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
   }
   EXPECT_EQ(got, names);
   // The steps whose subsystems are not built yet say so; the rest ran in full.
-  EXPECT_EQ(standins, (std::vector<int>{1, 8, 9, 10, 16, 17, 18, 19, 22}));
+  EXPECT_EQ(standins, (std::vector<int>{1, 8, 9, 10, 16, 18, 19, 22}));
   // Entry beeps before and after the start-up sequence.
   ASSERT_GE(r.tones.size(), 2u);
   EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));
@@ -242,6 +243,15 @@ TEST_F(SpineTest, NoMenuToolWithTheStartUpNameEndsTheStart) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.console.find("No menu tool has the start-up tool's name: pen\n"), std::string::npos) << r.console;
   EXPECT_EQ(trace.back().number, 16);
+}
+
+TEST_F(SpineTest, AnUnreadableDefaultFontEndsTheStart) {
+  h.write_sys_file("default.bmp", "not a font");
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.console.find("The default bitmap font could not be read: " + h.sys_dir().string() + "/default.bmp\n"),
+            std::string::npos)
+      << r.console;
 }
 
 TEST_F(SpineTest, TheStartUpToolRunsOnceWithTheBreakKeysIgnored) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "core/main_loop.hpp"
 #include "core/standins.hpp"
 #include "tests/fixtures/parts.hpp"
@@ -14,6 +17,15 @@ using testing::index_file;
 
 class HelpTest : public testing::PartsTest {
  protected:
+  void SetUp() override {
+    PartsTest::SetUp();
+    // Only the help files a test writes.
+    for (const auto& f : std::filesystem::directory_iterator(h.sys_dir())) {
+      std::string ext = f.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (ext == ".DOC" || ext == ".DOX") std::filesystem::remove(f.path());
+    }
+  }
   // The next press falls on this region and item.
   void press_on(int region, int item) {
     ctx->get<StandinHits>().queued.push_back({region, item});
