@@ -1,6 +1,5 @@
 #include "core/base_tools.hpp"
 
-#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/interaction.hpp"
