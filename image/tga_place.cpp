@@ -16,12 +16,27 @@ int keep_within(int x, int n, int low, int room) {
   return std::clamp(x, low + room - n, low);
 }
 
-// v x den / num, halves away from zero, in 64 bits (v x den may not fit a
-// scaled product when the file is large).
-int scale_back(int v, Ratio r) {
-  const std::int64_t p = static_cast<std::int64_t>(v < 0 ? -v : v) * r.den;
-  const int q = div32(2 * p + r.num, 2 * static_cast<std::int64_t>(r.num));
-  return v < 0 ? -q : q;
+// Maps an offset within the room the view has to move in onto the room
+// the file has, rounded, so that both ends of the one are both ends of the
+// other (the scaled sizes are rounded, so scaling by the ratio alone could
+// miss the file's edge by a pixel). No room to move in gives the middle.
+int map_room(int offset, int view_room, int file_room) {
+  if (view_room <= 0) return file_room / 2;
+  const std::int64_t q = 2 * static_cast<std::int64_t>(offset) * file_room + view_room;
+  return std::clamp(div32(q, 2 * static_cast<std::int64_t>(view_room)), 0, file_room);
+}
+
+// One direction of a view's placement: the source skip where the file is
+// the larger, else the destination offset.
+void place_axis(int view_pos, int view_size, int outline_pos, int outline_size, int file_size, int target_size,
+                int& dest, int& skip) {
+  dest = 0;
+  skip = 0;
+  if (file_size >= target_size) {
+    skip = map_room(view_pos - outline_pos, outline_size - view_size, file_size - target_size);
+  } else {
+    dest = map_room(outline_pos - view_pos, view_size - outline_size, target_size - file_size);
+  }
 }
 
 Placement clipped(int dest_x, int dest_y, int skip_x, int skip_y, int width, int height, int target_width,
@@ -87,23 +102,9 @@ Box view_at(const Overview& o, int pen_x, int pen_y) {
 
 Placement view_placement(const Overview& o, const Box& view, int width, int height, int target_width,
                          int target_height) {
-  int skip_x = scale_back(view.x - o.outline.x, o.scale);
-  int skip_y = scale_back(view.y - o.outline.y, o.scale);
-  int dest_x = 0;
-  int dest_y = 0;
-  // A view reaching past the outline's left or lower edge puts the file
-  // that far into the target instead.
-  // Rounding may carry the view a pixel past the file's far edge.
-  if (skip_x < 0) {
-    dest_x = std::min(-skip_x, std::max(0, target_width - width));
-    skip_x = 0;
-  }
-  if (skip_y < 0) {
-    dest_y = std::min(-skip_y, std::max(0, target_height - height));
-    skip_y = 0;
-  }
-  skip_x = std::clamp(skip_x, 0, std::max(0, width - target_width));
-  skip_y = std::clamp(skip_y, 0, std::max(0, height - target_height));
+  int dest_x, dest_y, skip_x, skip_y;
+  place_axis(view.x, view.width, o.outline.x, o.outline.width, width, target_width, dest_x, skip_x);
+  place_axis(view.y, view.height, o.outline.y, o.outline.height, height, target_height, dest_y, skip_y);
   return clipped(dest_x, dest_y, skip_x, skip_y, width, height, target_width, target_height);
 }
 

@@ -52,7 +52,9 @@ Overview overview(int width, int height, int target_width, int target_height);
 // is the larger of the two, the outline is kept inside the view).
 Box view_at(const Overview& overview, int pen_x, int pen_y);
 // The view's place scaled back to the file: the source skip, or, where the
-// view reaches past the outline, a destination offset.
+// view reaches past the outline, a destination offset. The view's room to
+// move is mapped onto the file's, so a view against an edge of the outline
+// reads from that edge of the file.
 Placement view_placement(const Overview& overview, const Box& view, int width, int height, int target_width,
                          int target_height);
 
