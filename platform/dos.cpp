@@ -41,9 +41,12 @@ std::vector<std::string> split_components(std::string_view path) {
 }
 
 std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
 }
 
 // The component of `dir` that matches `name` without regard to case: the
@@ -266,7 +269,7 @@ std::string Dos::host_path(std::string_view name) const {
   }
   std::string path = base;
   for (const std::string& part : split_components(rest)) path = join(path, find_component(path, part));
-  if (path.empty()) path = "/";
+  if (path.empty()) path.assign(1, '/');
   return path;
 }
 

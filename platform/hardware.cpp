@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/frame_file.hpp"
+
 namespace pictra::platform {
 
 void PortSpace::attach(std::uint16_t base, std::uint16_t count, std::shared_ptr<PortDevice> dev) {
@@ -120,17 +122,46 @@ int Ems::handle_pages(int handle) const {
   return it == handles_.end() ? 0 : it->second.pages;
 }
 
-Board::Board() : memory_(static_cast<std::size_t>(kWidth) * kRows, 0) {}
+static_assert(FrameFile::kWidth == Board::kWidth && FrameFile::kRows == Board::kRows);
 
-std::uint8_t Board::in(std::uint16_t offset) { return offset < kRegisters ? regs_[offset] : 0xFF; }
+Board::Board() : own_(static_cast<std::size_t>(kWidth) * kRows, 0), memory_(own_.data()) {}
+
+Board::~Board() = default;
+
+int Board::register_index(int offset) {
+  if (offset < 0 || offset >= kPortSpan || (offset & 0x3FC) != 0) return -1;
+  return ((offset >> 10) << 2) | (offset & 3);
+}
+
+std::uint8_t Board::in(std::uint16_t offset) {
+  int i = register_index(offset);
+  return i < 0 ? 0xFF : regs_[i];
+}
 
 void Board::out(std::uint16_t offset, std::uint8_t value) {
-  if (offset < kRegisters) regs_[offset] = value;
+  int i = register_index(offset);
+  if (i >= 0) regs_[i] = value;
 }
 
 std::uint16_t Board::reg(int offset) const {
-  if (offset < 0 || offset + 1 >= kRegisters) return 0;
-  return static_cast<std::uint16_t>(regs_[offset] | (regs_[offset + 1] << 8));
+  int lo = register_index(offset);
+  int hi = register_index(offset + 1);
+  if (lo < 0 || hi < 0) return 0;
+  return static_cast<std::uint16_t>(regs_[lo] | (regs_[hi] << 8));
+}
+
+void Board::keep_in_file(std::unique_ptr<FrameFile> file) {
+  if (!file) return;
+  if (file->created()) std::memcpy(file->pixels(), memory_, FrameFile::kPixelBytes);
+  file_ = std::move(file);
+  memory_ = file_->pixels();
+}
+
+void Board::release_file() {
+  if (!file_) return;
+  std::memcpy(own_.data(), file_->pixels(), FrameFile::kPixelBytes);
+  memory_ = own_.data();
+  file_.reset();
 }
 
 }  // namespace pictra::platform

@@ -106,26 +106,53 @@ class Ems {
   long map_calls_ = 0;
 };
 
+class FrameFile;
+
 // The frame-buffer board: 512 x 512 pixels of 32 bits, row 0 at the bottom,
 // allocated once, and its register file in the port space (every write is
 // kept in the port space's log).
+//
+// The board decodes only the low 10 bits of a port address plus bits 10-11
+// as a register group, so its registers are four groups of four ports:
+// base + 0x000..0x003, 0x400..0x403, 0x800..0x803 and 0xC00..0xC03. The
+// offsets that in() and out() take and reg() names are these port offsets
+// from the base.
+//
+// The frame memory is the board's own, or the pixels of a frame memory
+// file while one is attached: memory() and row() always address the
+// current one.
 class Board final : public PortDevice {
  public:
   static constexpr int kWidth = 512;
   static constexpr int kRows = 512;
   static constexpr int kRegisters = 16;
+  static constexpr std::uint16_t kPortSpan = 0xC04;  // base .. base + 0xC03
 
   Board();
-  std::uint32_t* memory() { return memory_.data(); }
-  const std::uint32_t* memory() const { return memory_.data(); }
-  std::uint32_t* row(int y) { return memory_.data() + static_cast<std::size_t>(y) * kWidth; }
+  ~Board() override;
+  std::uint32_t* memory() { return memory_; }
+  const std::uint32_t* memory() const { return memory_; }
+  std::uint32_t* row(int y) { return memory_ + static_cast<std::size_t>(y) * kWidth; }
+  const std::uint32_t* row(int y) const { return memory_ + static_cast<std::size_t>(y) * kWidth; }
 
   std::uint8_t in(std::uint16_t offset) override;
   void out(std::uint16_t offset, std::uint8_t value) override;
   std::uint16_t reg(int offset) const;
+  // The register file index of a port offset, or -1 for one the board
+  // does not answer.
+  static int register_index(int offset);
+
+  // Keeps the frame memory in the file from now on. A file just made takes
+  // the picture the board holds; an older one brings back its own.
+  void keep_in_file(std::unique_ptr<FrameFile> file);
+  // Takes the picture back into the board's own memory and closes the file.
+  void release_file();
+  bool in_file() const { return file_ != nullptr; }
 
  private:
-  std::vector<std::uint32_t> memory_;
+  std::vector<std::uint32_t> own_;
+  std::unique_ptr<FrameFile> file_;
+  std::uint32_t* memory_;
   std::array<std::uint8_t, kRegisters> regs_{};
 };
 
