@@ -24,7 +24,7 @@ struct Picture {
   Picture(int w, int h, std::uint32_t fill = 0) : pixels(static_cast<std::size_t>(w) * h, fill) {
     image.width = static_cast<std::int16_t>(w);
     image.height = static_cast<std::int16_t>(h);
-    image.locator = &locate_memory_pixel;
+    image.locator = &locate_conventional;
     image.store = pixels.data();
   }
   Picture(const Picture&) = delete;
