@@ -57,19 +57,19 @@ std::string describe_packets(const std::uint8_t* p, std::size_t n) {
 
 // Pixel sequences from a small language: "200a" is 200 copies of one
 // colour, "3d" 3 all-different colours, "400p" 400 pairs of equal colours.
-std::vector<std::uint32_t> sequence(const std::string& spec) {
+std::vector<std::uint32_t> sequence(const std::string& text) {
   std::vector<std::uint32_t> out;
   std::uint32_t colour = 0x10000;
   std::size_t i = 0;
-  while (i < spec.size()) {
-    if (spec[i] == ' ') {
+  while (i < text.size()) {
+    if (text[i] == ' ') {
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (std::isdigit(static_cast<unsigned char>(spec[j]))) ++j;
-    const int n = std::stoi(spec.substr(i, j - i));
-    const char kind = spec[j];
+    while (std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+    const int n = std::stoi(text.substr(i, j - i));
+    const char kind = text[j];
     for (int k = 0; k < n; ++k) {
       if (kind == 'a') {
         out.push_back(colour);
@@ -365,10 +365,6 @@ TEST(TgaSave, AMissingDirectoryCannotBeOpened) {
 
 // ---- Analysis ----
 
-struct FileSpec {
-  tga::Header header;
-  std::vector<std::uint8_t> after;  // everything after the header
-};
 
 std::vector<std::uint8_t> build(const tga::Header& h, const std::vector<std::uint8_t>& after) {
   const auto head = tga::encode_header(h);
