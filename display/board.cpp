@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/context.hpp"
+#include "display/pixels.hpp"
 #include "display/video.hpp"
 #include "platform/frame_file.hpp"
 
@@ -227,6 +228,12 @@ void program_type(BoardRecord& r) {
   r.words_per_pixel = r.bits_per_pixel / 16;
 }
 
+// The screen image's height is the board's: twice the lines per field.
+void set_screen_height(Context& ctx, BoardState& st) {
+  st.screen_height = 2 * st.record.lines_per_field;
+  ctx.get<Pixels>().set_screen_height(st.screen_height);
+}
+
 ZoomWindow whole_screen(const BoardState& st) { return ZoomWindow{0, 0, 511, st.screen_height - 1}; }
 
 }  // namespace
@@ -418,7 +425,7 @@ int board_startup(Context& ctx) {
   regs.border(0, 0x1F1F);
   regs.border(1, 0x001F);
   st.bank_port = static_cast<std::uint16_t>(st.record.io_base + board_port::kBank);
-  st.screen_height = 2 * st.record.lines_per_field;
+  set_screen_height(ctx, st);
   st.window = whole_screen(st);
   return 0;
 }
@@ -503,7 +510,7 @@ void board_set_lines_per_field(Context& ctx, int lines_per_field) {
   board_set_vertical_window(ctx, st.record.y_offset, lines_per_field);
   Registers regs(ctx);
   regs.line_start(256 - st.record.lines_per_field);
-  st.screen_height = 2 * st.record.lines_per_field;
+  set_screen_height(ctx, st);
   if (st.zoom_level == 0) st.window = whole_screen(st);
 }
 

@@ -6,6 +6,7 @@
 // the first pixel. Picture row 0 is the bottom row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pictra {
@@ -55,5 +56,11 @@ struct Image {
 
   std::uint32_t* locate(int px, int py) { return locator(*this, px, py); }
 };
+
+// The locator of a conventional-memory image: `store` is its first pixel,
+// rows follow one another with no padding.
+inline std::uint32_t* locate_conventional(Image& image, int x, int y) {
+  return static_cast<std::uint32_t*>(image.store) + (static_cast<std::ptrdiff_t>(y) * image.width + x);
+}
 
 }  // namespace pictra

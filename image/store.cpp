@@ -22,10 +22,6 @@ void ImageHandle::reset() {
   image_ = nullptr;
 }
 
-std::uint32_t* locate_memory_pixel(Image& image, int x, int y) {
-  return static_cast<std::uint32_t*>(image.store) + static_cast<std::ptrdiff_t>(y) * image.width + x;
-}
-
 ImageStore::ImageStore(Context& ctx)
     : ImageStore(ctx.platform.ems.get(), ctx.platform.conventional_budget) {}
 
@@ -159,7 +155,7 @@ Image* ImageStore::allocate_conventional(std::int32_t n) {
   auto* image = new (memory) Image{};
   image->storage = Storage::kConventional;
   image->access = Access::kLocated;
-  image->locator = &locate_memory_pixel;
+  image->locator = &locate_conventional;
   image->store = static_cast<std::uint8_t*>(memory) + sizeof(Image);
   // The size is kept in the record, so that freeing does not depend on the
   // width and height staying as they were made.

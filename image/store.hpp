@@ -158,7 +158,5 @@ class ImageStore {
   Image* scratch_image_ = nullptr;
 };
 
-// The locator of a conventional-memory image: `store` is its first pixel.
-std::uint32_t* locate_memory_pixel(Image& image, int x, int y);
 
 }  // namespace pictra

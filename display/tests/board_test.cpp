@@ -1,4 +1,5 @@
 #include "display/board.hpp"
+#include "display/pixels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,7 @@ TEST(BoardSetUp, RecordAndVideoControllerShadowMatchThePortWrites) {
     ASSERT_EQ(board_startup(run.ctx), 0);
     EXPECT_EQ(run.state().screen_height, c.screen_height);
     EXPECT_EQ(board_screen_height(run.ctx), c.screen_height);
+    EXPECT_EQ(run.ctx.get<Pixels>().screen.height, c.screen_height);  // the screen image follows
     EXPECT_EQ(board_zoom_window(run.ctx), (ZoomWindow{0, 0, 511, c.screen_height - 1}));
     EXPECT_EQ(run.record().border_words, (std::array<std::uint16_t, 2>{0x1F1F, 0x001F}));
     EXPECT_EQ(board.reg(board_port::kBorder0), 0x1F1F);
