@@ -1,6 +1,7 @@
 #include "display/status_line.hpp"
 
 #include "core/context.hpp"
+#include "display/pixels.hpp"
 #include "image/buffers.hpp"
 #include "image/store.hpp"
 
@@ -8,7 +9,7 @@ namespace pictra {
 
 namespace {
 
-constexpr std::uint32_t kMaskBit = 0x80000000;
+constexpr std::uint32_t kMaskBit = PixelLayout::mask_bit;
 constexpr std::uint8_t kBlankAttribute = 7;
 
 const char* const kReadoutCodes[3] = {"~qstatak", "~qstatal", "~qstatam"};
@@ -72,6 +73,10 @@ std::int64_t StatusLinks::free_image_memory() { return ctx_.get<ImageStore>().fr
 
 std::int64_t StatusLinks::free_memory() {
   return measure_free_memory(ctx_.get<ImageStore>().conventional_free());
+}
+
+void StatusLinks::store_background_colour(std::uint32_t colour) {
+  ctx_.get<Pixels>().background_colour = colour;
 }
 
 StatusLine::StatusLine(Context& ctx) : links_(std::make_unique<StatusLinks>(ctx)) {

@@ -112,8 +112,9 @@ class StatusLinks {
   // what the image store may still use.
   virtual std::int64_t free_memory();
 
-  // The background colour, which get pixel gives outside the picture.
-  virtual void store_background_colour(std::uint32_t colour) { background_ = colour; }
+  // The background colour, which get pixel gives outside the picture (the
+  // pixel state's off-image colour).
+  virtual void store_background_colour(std::uint32_t colour);
   // The palette strip's part of a colour readout: the current-colour swatch
   // (with the mask marker while the colour is masked) and the component
   // bars marked true. The palette window draws them; nothing to do without it.
@@ -140,7 +141,6 @@ class StatusLinks {
   bool percent_ = false;
   std::string path_;
   std::string file_name_;
-  std::uint32_t background_ = 0;
 };
 
 class StatusLine {

@@ -3,26 +3,25 @@
 #include <algorithm>
 
 #include "core/arith.hpp"
+#include "display/pixels_layout.hpp"
+#include "paint/pipeline_hsv.hpp"
 
 namespace pictra {
 
 namespace {
 
-constexpr std::uint32_t kColourBits = 0x00FFFFFF;
-constexpr std::uint32_t kMaskBit = 0x80000000;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kBlack = 0x00000000;
+constexpr std::uint32_t kColourBits = PixelLayout::colour_bits;
+constexpr std::uint32_t kMaskBit = PixelLayout::mask_bit;
+constexpr std::uint32_t kWhite = PixelLayout::colour_bits;
+constexpr std::uint32_t kBlack = PixelLayout::black;
 constexpr int kHueCircle = 360;
 
-int red_of(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int green_of(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int blue_of(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
-int clamp_component(int x) { return std::clamp(x, 0, 255); }
+int clamp_component(int x) { return std::clamp(x, 0, PixelLayout::component_max); }
 
+// make colour with each component held within 0-255, so nothing reaches
+// the attribute byte.
 std::uint32_t rgb(int r, int g, int b) {
-  return (static_cast<std::uint32_t>(clamp_component(r)) << 16) |
-         (static_cast<std::uint32_t>(clamp_component(g)) << 8) |
-         static_cast<std::uint32_t>(clamp_component(b));
+  return make_colour(clamp_component(r), clamp_component(g), clamp_component(b));
 }
 
 std::uint32_t keep_mask(std::uint32_t colour, std::uint32_t from) { return colour | (from & kMaskBit); }
@@ -53,45 +52,13 @@ ColourSpace next_colour_space(ColourSpace space) {
 }
 
 HsvTriple colour_to_hsv(std::uint32_t colour, HueLock lock) {
-  const int r = red_of(colour);
-  const int g = green_of(colour);
-  const int b = blue_of(colour);
-  const int v = std::max({r, g, b});
-  const int d = v - std::min({r, g, b});
-  int s = 0;
-  if (v > 0) s = scale(255, d, v);
-  if (s <= 0) return HsvTriple{0, 0, v};
-  int h;
-  if (lock.on) {
-    h = lock.hue;
-  } else if (v == r) {
-    h = scale(60, g - b, d);
-  } else if (v == g) {
-    h = scale(60, b - r, d) + 120;
-  } else {
-    h = scale(60, r - g, d) + 240;
-  }
-  if (h < 0) h += kHueCircle;
-  if (h >= kHueCircle) h -= kHueCircle;
-  return HsvTriple{h, s, v};
+  const Hsv t = rgb_to_hsv(colour);
+  if (t.s <= 0) return HsvTriple{0, 0, t.v};
+  return HsvTriple{lock.on ? wrap_mod(lock.hue, kHueCircle) : t.h, t.s, t.v};
 }
 
 std::uint32_t hsv_to_colour(int h, int s, int v) {
-  if (h < 0 || h >= kHueCircle) h = wrap_mod(h, kHueCircle);
-  s = clamp_component(s);
-  v = clamp_component(v);
-  const int c = scale(255 - s, v, 255);  // the smallest component
-  const int f = h % 60;
-  const int e = 60 - f;
-  const int w = v - c;
-  switch (h / 60) {
-    case 0: return rgb(v, c + scale(f, w, 60), c);
-    case 1: return rgb(c + scale(e, w, 60), v, c);
-    case 2: return rgb(c, v, c + scale(f, w, 60));
-    case 3: return rgb(c, c + scale(e, w, 60), v);
-    case 4: return rgb(c + scale(f, w, 60), c, v);
-    default: return rgb(v, c, c + scale(e, w, 60));
-  }
+  return hsv_to_rgb(h, clamp_component(s), clamp_component(v));
 }
 
 Figures colour_figures(std::uint32_t colour, ColourSpace space, HueLock lock) {
@@ -101,10 +68,10 @@ Figures colour_figures(std::uint32_t colour, ColourSpace space, HueLock lock) {
       return Figures{t.h, t.s, t.v};
     }
     case ColourSpace::kCmy:
-      return Figures{255 - red_of(colour), 255 - green_of(colour), 255 - blue_of(colour)};
+      return Figures{255 - red(colour), 255 - green(colour), 255 - blue(colour)};
     case ColourSpace::kRgb: break;
   }
-  return Figures{red_of(colour), green_of(colour), blue_of(colour)};
+  return Figures{red(colour), green(colour), blue(colour)};
 }
 
 std::uint32_t colour_of_figures(ColourSpace space, Figures f) {
@@ -128,7 +95,7 @@ std::uint32_t step_component(std::uint32_t colour, ColourSpace space, int compon
   if (component < 0 || component > 2) return colour;
   const int a = step < 0 ? -1 : 1;
   if (space != ColourSpace::kHsv) {
-    Figures c{red_of(colour), green_of(colour), blue_of(colour)};
+    Figures c{red(colour), green(colour), blue(colour)};
     c[component] = clamp_component(c[component] + (space == ColourSpace::kCmy ? -a : a));
     return keep_mask(rgb(c[0], c[1], c[2]), colour);
   }
@@ -213,7 +180,7 @@ BarLook bar_look(ColourSpace space, int component, int figure, int bar_length,
 }
 
 std::uint32_t swatch_label_colour(std::uint32_t swatch) {
-  const int mean = (red_of(swatch) + green_of(swatch) + blue_of(swatch)) / 3;
+  const int mean = (red(swatch) + green(swatch) + blue(swatch)) / 3;
   return mean > 127 ? kBlack : kWhite;
 }
 

@@ -1,6 +1,7 @@
 // The colour model: the five current colours, the three colour spaces the
 // readouts and the palette's bars show (RGB, HSV, CMY), and the integer
-// conversions between them.
+// conversions between them (the arithmetic of RGB <-> HSV is the one the
+// draw modes use, paint/pipeline_hsv.hpp; here it gains the hue lock).
 //
 // The conversions are lossy by construction: hue, saturation and value are
 // whole numbers computed with the scaled product, so RGB -> HSV -> RGB need
