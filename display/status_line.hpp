@@ -122,6 +122,11 @@ class StatusLinks {
     (void)colour;
     (void)bars;
   }
+  // The swatch of one of the other current colours, after it changed.
+  virtual void palette_swatch(ColourSlot slot, std::uint32_t colour) {
+    (void)slot;
+    (void)colour;
+  }
 
  protected:
   Context& ctx_;
