@@ -41,16 +41,14 @@ void put_item(Context& ctx, StatusArea area, int offset, std::string_view text) 
   put_text(ctx, area, area.left, offset, text);
 }
 
-std::string format_value(Context& ctx, std::string_view label, std::int64_t value) {
-  StatusText* text = line(ctx).text();
-  if (text == nullptr) return {};
-  const std::int64_t values[1] = {value};
-  return text->format(label, values);
-}
-
-// An item of a label used as the format of one figure.
+// An item of a label used as the format of one figure. A label that is no
+// format for it leaves the figure alone.
 void put_figure(Context& ctx, StatusArea area, int offset, std::string_view label, std::int64_t value) {
-  put_item(ctx, area, offset, fit_figure(format_value(ctx, label, value), value, area.columns()));
+  StatusText* text = line(ctx).text();
+  if (text == nullptr) return;
+  const long long values[1] = {value};
+  const std::string shown = text->format(label, values).value_or(std::to_string(value));
+  put_item(ctx, area, offset, fit_figure(shown, value, area.columns()));
 }
 
 void show_mode_item(Context& ctx, ModeKind kind, int code) {
@@ -144,8 +142,8 @@ void show_colour(Context& ctx, std::uint32_t colour) {
   const std::string format = status.label(kReadoutCodes[space], 17, kReadoutDefaults[space]);
   std::string text;
   if (StatusText* writer = status.text()) {
-    const std::int64_t values[3] = {now.figures[0], now.figures[1], now.figures[2]};
-    text = writer->format(format, values);
+    const long long values[3] = {now.figures[0], now.figures[1], now.figures[2]};
+    text = writer->format(format, values).value_or(writer->format(kReadoutDefaults[space], values).value_or(""));
   }
   text += now.percent ? "%" : " ";
   put_item(ctx, kToolArea, status_row::kColour, text);

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,9 +42,9 @@ class StatusText {
   virtual ~StatusText() = default;
   // The first line of a code's prompt text; "" when there is none.
   virtual std::string label(std::string_view code) = 0;
-  // A label used as a printf format for integer values. Must be safe with
-  // any text as the format.
-  virtual std::string format(std::string_view format, std::span<const std::int64_t> values) = 0;
+  // A label used as a printf format for integer values; nothing when the
+  // text is not a format for exactly these values. Safe with any text.
+  virtual std::optional<std::string> format(std::string_view format, std::span<const long long> values) = 0;
   // Writes a text with its colour escapes at (column, row), row 0 the
   // bottom row, each write starting in the normal text colour.
   virtual void write(int column, int row, std::string_view text) = 0;

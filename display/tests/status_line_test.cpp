@@ -164,7 +164,8 @@ class TableText : public StatusText {
     return it == labels_.end() ? std::string() : it->second;
   }
 
-  std::string format(std::string_view format, std::span<const std::int64_t> values) override {
+  // Integer conversions only, and exactly as many as there are values.
+  std::optional<std::string> format(std::string_view format, std::span<const long long> values) override {
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -176,15 +177,18 @@ class TableText : public StatusText {
       int width = 0;
       while (j < format.size() && format[j] >= '0' && format[j] <= '9') width = width * 10 + (format[j++] - '0');
       if (j < format.size() && format[j] == 'l') ++j;
-      if (j < format.size() && format[j] == 'd' && next < values.size()) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(values[next++]));
-        out += buf;
-        i = j;
-      } else {
+      if (j < format.size() && format[j] == '%' && j == i + 1) {
         out += '%';
+      } else if (j < format.size() && format[j] == 'd' && next < values.size()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%*lld", width, values[next++]);
+        out += buf;
+      } else {
+        return std::nullopt;
       }
+      i = j;
     }
+    if (next != values.size()) return std::nullopt;
     return out;
   }
 
@@ -412,13 +416,17 @@ TEST_F(StatusLineTest, ItemsStayInsideTheirAreas) {
 
 TEST_F(StatusLineTest, LabelsAreFetchedOnceAndCutToTheirLength) {
   std::map<std::string, std::string> labels = message_labels();
-  labels["~qstatz"] = "Depth of tolerance %d";
+  labels["~qstatz"] = "Depth %3d, the colour tolerance";
+  labels["~qstatar"] = "Transparency of the line %d";
   install(labels);
   show_depth(ctx, 7);
   show_depth(ctx, 8);
   EXPECT_EQ(text_->fetches["~qstatz"], 1);
-  EXPECT_EQ(mode_row(4), "Depth of toleranc ");
+  EXPECT_EQ(mode_row(4), "Depth   8, the co ") << "17 characters of the label";
   EXPECT_EQ(links_->depth(), 8);
+  // Cut to 19 characters the label loses its conversion: the figure stands alone.
+  show_transparency(ctx, 40);
+  EXPECT_EQ(mode_row(3), "40                ");
 }
 
 TEST_F(StatusLineTest, MessageTextsReplaceModeNames) {
