@@ -1,9 +1,16 @@
 #include "display/status_line.hpp"
 
+#include "config/settings.hpp"
 #include "core/context.hpp"
+#include "core/main_loop.hpp"
+#include "core/script.hpp"
 #include "display/pixels.hpp"
 #include "image/buffers.hpp"
 #include "image/store.hpp"
+#include "paint/pipeline.hpp"
+#include "ui/format.hpp"
+#include "ui/messages.hpp"
+#include "ui/prompt_box.hpp"
 
 namespace pictra {
 
@@ -18,6 +25,31 @@ const char* const kScriptStateCodes[3] = {"~qstataa", "~qstatab", "~qstatac"};
 const char* const kScriptStateDefaults[3] = {"OFF   ", "RECORD", "PLAY  "};
 
 StatusLine& line(Context& ctx) { return ctx.get<StatusLine>(); }
+
+// The message layer itself: prompt.err's first lines (a missing one is
+// empty, so the item's built-in text or no label shows, and the status
+// line never stops the program for a label), the safe formatter and the
+// text writer. The text cursor is put back after each write, so an item
+// shown while a line is being typed leaves the typing where it was.
+class MessageText final : public StatusText {
+ public:
+  explicit MessageText(Context& ctx) : ctx_(ctx) {}
+  std::string label(std::string_view code) override { return prompt_first_line(ctx_, code).value_or(""); }
+  std::optional<std::string> format(std::string_view format, std::span<const long long> values) override {
+    return format_integers(format, values);
+  }
+  void write(int column, int row, std::string_view text) override {
+    platform::TextScreen& screen = ctx_.platform.screen;
+    const int col = screen.cursor_col();
+    const int at_row = screen.cursor_row();
+    set_text_cursor(ctx_, column, row);
+    write_text(ctx_, text);
+    screen.set_cursor(col, at_row);
+  }
+
+ private:
+  Context& ctx_;
+};
 
 int screen_row(int offset) { return kStatusBaseRow + offset; }
 
@@ -63,6 +95,43 @@ void show_mode_item(Context& ctx, ModeKind kind, int code) {
 
 }  // namespace
 
+std::string StatusLinks::tool_name() {
+  const ToolRecord* tool = current_tool(ctx_);
+  return tool != nullptr ? tool->name : std::string();
+}
+
+int StatusLinks::mask_mode() { return ctx_.get<Settings>().test; }
+void StatusLinks::store_mask_mode(int code) { ctx_.get<Settings>().test = code; }
+int StatusLinks::draw_mode() { return ctx_.get<Settings>().draw; }
+void StatusLinks::store_draw_mode(int code) { ctx_.get<Settings>().draw = code; }
+int StatusLinks::move_mode() { return ctx_.get<Settings>().move; }
+void StatusLinks::store_move_mode(int code) { ctx_.get<Settings>().move = code; }
+int StatusLinks::transparency() { return ctx_.get<Settings>().xpar; }
+void StatusLinks::store_transparency(int percent) { ctx_.get<Settings>().xpar = percent; }
+int StatusLinks::depth() { return ctx_.get<Settings>().depth; }
+
+void StatusLinks::store_depth(int depth) {
+  ctx_.get<Settings>().depth = depth;
+  ctx_.get<Pipeline>().set_tolerance(depth);
+}
+
+void StatusLinks::store_mask_reference(std::uint32_t colour) {
+  mask_reference_ = colour;
+  ctx_.get<Pipeline>().set_reference_colour(colour);
+}
+
+int StatusLinks::script_mode() { return ctx_.get<ScriptState>().mode; }
+// Straight into the script state: the script layer's own setter shows the
+// mode on the status line, which would come back here.
+void StatusLinks::store_script_mode(int mode) { ctx_.get<ScriptState>().mode = normal_script_state(mode); }
+
+bool StatusLinks::percent() { return ctx_.get<Settings>().prcnt != 0; }
+void StatusLinks::store_percent(bool on) { ctx_.get<Settings>().prcnt = on ? 1 : 0; }
+std::string StatusLinks::path() { return ctx_.get<Settings>().files; }
+void StatusLinks::store_path(std::string path) { ctx_.get<Settings>().files = std::move(path); }
+std::string StatusLinks::file_name() { return ctx_.get<Settings>().name; }
+void StatusLinks::store_file_name(std::string name) { ctx_.get<Settings>().name = std::move(name); }
+
 int StatusLinks::buffer_number() { return ctx_.get<Buffers>().shown_number(); }
 
 std::int64_t StatusLinks::free_disk(std::string_view path) { return ctx_.platform.dos.free_space(path); }
@@ -77,7 +146,8 @@ void StatusLinks::store_background_colour(std::uint32_t colour) {
   ctx_.get<Pixels>().background_colour = colour;
 }
 
-StatusLine::StatusLine(Context& ctx) : links_(std::make_unique<StatusLinks>(ctx)) {
+StatusLine::StatusLine(Context& ctx)
+    : text_(std::make_unique<MessageText>(ctx)), links_(std::make_unique<StatusLinks>(ctx)) {
   for (ModeKind kind : {ModeKind::kDraw, ModeKind::kMove, ModeKind::kMask}) {
     tables_[static_cast<int>(kind)] = default_mode_table(kind);
   }

@@ -12,13 +12,17 @@
 // The status line reaches the rest of the program through two objects:
 //   - StatusText, the message layer: labels (each fetched once and kept),
 //     the safe formatter for labels used as formats, and the text writer.
-//     Until one is set, the items store their values and draw nothing.
+//     By default the prompt texts, the safe formatter and the text writer
+//     of the message layer; without one (null) the items store their
+//     values and draw nothing.
 //   - StatusLinks, the values other parts own: the current tool and size,
 //     the modes, transparency and depth, the script state, the mask
 //     overlay, the path and file name, the image buffer, free disk and
-//     memory. Its defaults keep the values themselves or read the image
-//     store, the buffer list and the DOS layer; an owner that keeps a value
-//     elsewhere overrides its pair of methods.
+//     memory. Its defaults read and store them where they live (the
+//     settings, the script state, the loop's current tool, the image store,
+//     the buffer list, the DOS layer) and keep the few that have no owner
+//     yet (the current size and size range, the mask overlay); an owner
+//     that keeps a value elsewhere overrides its pair of methods.
 #pragma once
 
 #include <array>
@@ -63,45 +67,49 @@ class StatusLinks {
   StatusLinks(const StatusLinks&) = delete;
   StatusLinks& operator=(const StatusLinks&) = delete;
 
-  // The current tool: its function name and size range, and the current size.
-  virtual std::string tool_name() { return tool_name_; }
+  // The current tool's function name (the loop's current tool record).
+  virtual std::string tool_name();
+  // The current tool's size range and the current size, kept here until
+  // the drawing tools keep them.
   virtual SizeRange size_range() { return size_range_; }
+  virtual void store_size_range(SizeRange range) { size_range_ = range; }
   virtual int size() { return size_; }
   virtual void store_size(int size) { size_ = size; }
-  // The tool part of the local copy, for whoever keeps the current tool.
-  void set_tool(std::string name, SizeRange range) {
-    tool_name_ = std::move(name);
-    size_range_ = range;
-  }
 
-  // The mask mode, and the reference colour its tests compare with.
-  virtual int mask_mode() { return mask_mode_; }
-  virtual void store_mask_mode(int code) { mask_mode_ = code; }
+  // The modes, transparency and depth live in the settings (test, draw,
+  // move, xpar, depth).
+  virtual int mask_mode();
+  virtual void store_mask_mode(int code);
+  virtual int draw_mode();
+  virtual void store_draw_mode(int code);
+  virtual int move_mode();
+  virtual void store_move_mode(int code);
+  virtual int transparency();
+  virtual void store_transparency(int percent);
+  // The depth is also the colour tolerance of the mask tests.
+  virtual int depth();
+  virtual void store_depth(int depth);
+  // The reference colour the mask tests compare with (the painting
+  // preparation takes it from here).
   virtual std::uint32_t mask_reference() { return mask_reference_; }
-  virtual void store_mask_reference(std::uint32_t colour) { mask_reference_ = colour; }
-  virtual int draw_mode() { return draw_mode_; }
-  virtual void store_draw_mode(int code) { draw_mode_ = code; }
-  virtual int move_mode() { return move_mode_; }
-  virtual void store_move_mode(int code) { move_mode_ = code; }
-  virtual int transparency() { return transparency_; }
-  virtual void store_transparency(int percent) { transparency_ = percent; }
-  // The depth, which is also the colour tolerance of the mask tests.
-  virtual int depth() { return depth_; }
-  virtual void store_depth(int depth) { depth_ = depth; }
+  virtual void store_mask_reference(std::uint32_t colour);
 
-  virtual int script_mode() { return script_mode_; }
-  virtual void store_script_mode(int mode) { script_mode_ = mode; }
+  // The script mode of the command scripts, 0-2.
+  virtual int script_mode();
+  virtual void store_script_mode(int mode);
+  // Whether the mask is shown on the picture, kept here until the mask
+  // tools keep it.
   virtual bool mask_shown() { return mask_shown_; }
   virtual void store_mask_shown(bool shown) { mask_shown_ = shown; }
 
-  // The percent setting of the colour readouts.
-  virtual bool percent() { return percent_; }
-  virtual void store_percent(bool on) { percent_ = on; }
-  // The data directory and the current file's name.
-  virtual std::string path() { return path_; }
-  virtual void store_path(std::string path) { path_ = std::move(path); }
-  virtual std::string file_name() { return file_name_; }
-  virtual void store_file_name(std::string name) { file_name_ = std::move(name); }
+  // The percent setting of the colour readouts (prcnt).
+  virtual bool percent();
+  virtual void store_percent(bool on);
+  // The data directory (files) and the picture's name (name).
+  virtual std::string path();
+  virtual void store_path(std::string path);
+  virtual std::string file_name();
+  virtual void store_file_name(std::string name);
 
   // The current buffer's number (0: none): the buffer list's shown number.
   virtual int buffer_number();
@@ -133,20 +141,10 @@ class StatusLinks {
   Context& ctx_;
 
  private:
-  std::string tool_name_;
   SizeRange size_range_;
   int size_ = 1;
-  int mask_mode_ = 2;
   std::uint32_t mask_reference_ = 15;
-  int draw_mode_ = 2;
-  int move_mode_ = 6;
-  int transparency_ = 0;
-  int depth_ = 0;
-  int script_mode_ = 0;
   bool mask_shown_ = false;
-  bool percent_ = false;
-  std::string path_;
-  std::string file_name_;
 };
 
 class StatusLine {

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "core/context.hpp"
+#include "core/main_loop.hpp"
+#include "core/startup.hpp"
+#include "config/settings.hpp"
+#include "tests/harness/harness.hpp"
 #include "display/status_line_items.hpp"
 #include "paint/colour.hpp"
 #include "platform/platform.hpp"
@@ -275,6 +279,12 @@ class StatusLineTest : public ::testing::Test {
   }
 
   StatusLine& status() { return ctx.get<StatusLine>(); }
+  // Makes a tool of this name and size range the current tool.
+  void use_tool(const std::string& name, SizeRange range) {
+    tool_.name = name;
+    set_current_tool(ctx, &tool_);
+    links_->store_size_range(range);
+  }
   // The characters of columns [from, to] of a row (row 0 the bottom).
   std::string cells(int from, int to, int row) const {
     std::string s;
@@ -289,6 +299,7 @@ class StatusLineTest : public ::testing::Test {
   Context ctx{p, Options{}};
   TableText* text_ = nullptr;
   FixedLinks* links_ = nullptr;
+  ToolRecord tool_;
 };
 
 TEST_F(StatusLineTest, MaskModeNamesShowInTheirColours) {
@@ -352,17 +363,17 @@ TEST_F(StatusLineTest, ScriptStateOutsideTheThreeIsShownAndStoredAsInteractive) 
 }
 
 TEST_F(StatusLineTest, SizeInTheCharacterRangeShowsTheCharacter) {
-  links_->set_tool("char", SizeRange{64, 126});
+  use_tool("char", SizeRange{64, 126});
   show_size(ctx, 65);
   EXPECT_EQ(tool_row(1), "Size: A            ");
   EXPECT_EQ(links_->size(), 65);
-  links_->set_tool("pen", SizeRange{1, 30});
+  use_tool("pen", SizeRange{1, 30});
   show_size(ctx, 65);
   EXPECT_EQ(tool_row(1), "Size: 65           ");
 }
 
 TEST_F(StatusLineTest, ToolNameInTheBrightColourAtColumn11) {
-  links_->set_tool("antipen", SizeRange{1, 30});
+  use_tool("antipen", SizeRange{1, 30});
   show_tool(ctx);
   EXPECT_EQ(tool_row(2), "Tool:     antipen  ");
   EXPECT_EQ(attr(11, 2), kBright);
@@ -396,7 +407,7 @@ TEST_F(StatusLineTest, ItemsStayInsideTheirAreas) {
   labels["~qstatae"] = "Free on disk: %9ld";     // 23 characters with the figure
   labels["~qstatar"] = "Transparency is %3d";   // 19 characters with the figure
   install(labels);
-  links_->set_tool("pen", SizeRange{1, 30});
+  use_tool("pen", SizeRange{1, 30});
   show_tool(ctx);
   show_mask_mode(ctx, 10);
   show_free_disk(ctx);
@@ -462,7 +473,7 @@ TEST_F(StatusLineTest, MemoryFromTheImageStore) {
 }
 
 TEST_F(StatusLineTest, RedrawAllShowsEveryItemFromItsOwner) {
-  links_->set_tool("brush", SizeRange{1, 30});
+  use_tool("brush", SizeRange{1, 30});
   links_->store_size(12);
   links_->store_draw_mode(16);
   links_->store_move_mode(6);
@@ -511,6 +522,66 @@ TEST_F(StatusLineTest, WithoutTheMessageLayerItemsStillStoreTheirValues) {
   EXPECT_EQ(links_->script_mode(), 0);
   EXPECT_EQ(links_->transparency(), 30);
   EXPECT_EQ(mode_row(2), "                  ");
+}
+
+}  // namespace
+}  // namespace pictra
+
+namespace pictra {
+namespace {
+
+// The status line with the program's own message texts (the built system
+// directory), drawn by the message layer's text writer.
+class StatusLineMessages : public ::testing::Test {
+ protected:
+  void SetUp() override { ctx.get<StartupState>().system_dir = h.sys_dir().string() + "/"; }
+  std::string cells(int from, int to, int row) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(h.platform().screen.get(c, row).ch);
+    return s;
+  }
+  testing::Harness h;
+  Context ctx{h.platform(), Options{}};
+};
+
+TEST_F(StatusLineMessages, EveryItemFitsItsAreaWithTheProgramsTexts) {
+  platform::TextScreen& screen = h.platform().screen;
+  for (int row = 1; row <= 8; ++row) {
+    screen.put(0, row, '|', 7);
+    screen.put(20, row, '|', 7);
+    screen.put(39, row, '|', 7);
+  }
+  screen.set_cursor(5, 16);
+  ToolRecord tool;
+  tool.name = "antipen";
+  set_current_tool(ctx, &tool);
+  ctx.get<Settings>().files = "c:\\a\\rather\\long\\path\\to\\pictures";
+  ctx.get<Settings>().test = 10;
+  ctx.get<Settings>().draw = 22;
+  ctx.get<Settings>().move = 24;
+  ctx.get<Settings>().prcnt = 1;
+  ctx.get<ColourState>().space_setting = 1;
+  ctx.get<ColourState>().current = 0x00FF8000;
+  redraw_status_line(ctx);
+  show_file_name(ctx, "sunset.tga");
+
+  for (int row = 1; row <= 8; ++row) {
+    EXPECT_EQ(cells(0, 0, row), "|") << row;
+    EXPECT_EQ(cells(20, 20, row), "|") << row;
+    EXPECT_EQ(cells(39, 39, row), "|") << row;
+  }
+  EXPECT_EQ(screen.cursor_col(), 5) << "the text cursor stays where it was";
+  EXPECT_EQ(screen.cursor_row(), 16);
+  EXPECT_EQ(cells(1, 19, 8), "H: 30 S:100 V:100% ");
+  EXPECT_EQ(cells(11, 17, 2), "antipen");
+  EXPECT_EQ(screen.get(11, 2).attr, ctx.get<Settings>().brite);
+  EXPECT_EQ(cells(1, 19, 4), "G\\PATH\\TO\\PICTURES\\") << "the path's last 19 characters";
+  EXPECT_EQ(cells(1, 19, 3), "File:sunset        ");
+  EXPECT_EQ(cells(31, 37, 8), "STENCIL");
+  EXPECT_EQ(screen.get(31, 8).attr, ctx.get<Settings>().bad);
+  EXPECT_EQ(cells(31, 37, 7), "COLRIZE");
+  EXPECT_EQ(cells(31, 37, 6), "DENSITY");
+  EXPECT_EQ(cells(21, 38, 2).substr(0, 10), "Script:OFF");
 }
 
 }  // namespace
