@@ -13,6 +13,8 @@
 #include "config/settings.hpp"
 #include "tests/harness/harness.hpp"
 #include "display/status_line_items.hpp"
+#include "image/buffers.hpp"
+#include "image/store.hpp"
 #include "paint/colour.hpp"
 #include "platform/platform.hpp"
 
@@ -582,6 +584,33 @@ TEST_F(StatusLineMessages, EveryItemFitsItsAreaWithTheProgramsTexts) {
   EXPECT_EQ(cells(31, 37, 7), "COLRIZE");
   EXPECT_EQ(cells(31, 37, 6), "DENSITY");
   EXPECT_EQ(cells(21, 38, 2).substr(0, 10), "Script:OFF");
+}
+
+}  // namespace
+}  // namespace pictra
+
+namespace pictra {
+namespace {
+
+TEST(StatusLineMemory, FollowsTheImageStoreAndLetsTheRunEnd) {
+  testing::Harness h;
+  h.platform().ems = std::make_unique<platform::Ems>(64);
+  auto ctx = std::make_unique<Context>(h.platform(), Options{});
+  ctx->get<StartupState>().system_dir = h.sys_dir().string() + "/";
+  ImageStore& store = ctx->get<ImageStore>();
+  ASSERT_TRUE(store.set_up());
+  redraw_status_line(*ctx);
+  auto row = [&](int r) {
+    std::string s;
+    for (int c = 1; c <= 19; ++c) s += static_cast<char>(h.platform().screen.get(c, r).ch);
+    return s;
+  };
+  const std::string before = row(7);
+  ASSERT_NE(ctx->get<Buffers>().make(512, 400), nullptr);
+  EXPECT_NE(row(7), before) << "the free image memory is shown again when it changes";
+  EXPECT_EQ(row(7), "Image mem " + std::string(9 - std::to_string(store.free_pool_bytes()).size(), ' ') +
+                        std::to_string(store.free_pool_bytes()));
+  ctx.reset();  // the buffer list gives its buffer back as the run's states go
 }
 
 }  // namespace
