@@ -3,8 +3,6 @@
 // or from a script on the command line.
 #include <gtest/gtest.h>
 
-#include "ui/prompt_box.hpp"
-
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +16,7 @@
 #include "image/store.hpp"
 #include "paint/pipeline.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/prompt_box.hpp"
 
 namespace pictra {
 namespace {
