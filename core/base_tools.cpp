@@ -8,6 +8,7 @@
 #include "core/startup.hpp"
 #include "display/board.hpp"
 #include "display/pixels.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
 
