@@ -1,6 +1,6 @@
 #include "ui/dialogue.hpp"
 
-#include <climits>
+#include <algorithm>
 
 #include "core/arith.hpp"
 #include "core/context.hpp"
@@ -23,6 +23,7 @@ constexpr int kBarCells = 38;
 constexpr int kLineMost = 38;   // a typed line of number entry
 constexpr int kMostAtOnce = 7;  // more typed key values than this are confirmed
 constexpr std::uint8_t kFullBlock = 219;
+constexpr long long kTypedSaturation = 1LL << 40;
 
 // Prompt-box rows of number entry: the bar above the bottom row, the value
 // on it; typed entry uses the rows above them.
@@ -99,10 +100,14 @@ void show_number_prompt(Context& ctx, const Question& q, std::string_view captio
 
 void show_value(Context& ctx, const Question& q, int value) {
   const bool chars = q.range.characters();
-  clear_row_from(ctx, kValueRow, chars ? 19 : 15);
+  const int clear_from = chars ? 19 : 15;
+  clear_row_from(ctx, kValueRow, clear_from);
   std::string text = chars ? prompt_format(ctx, "~qnumc", "Character %d", {value})
                            : prompt_format(ctx, "~qnumd", "Value: %d", {value});
   if (text.size() > 25) text.resize(25);
+  // Padded up to the cleared part, so a shorter value leaves no digits of
+  // the longer one before it.
+  if (text.size() < static_cast<std::size_t>(clear_from - 1)) text.resize(static_cast<std::size_t>(clear_from - 1), ' ');
   set_text_cursor(ctx, kPromptLeft, prompt_screen_row(kValueRow));
   write_text(ctx, text);
   const int cells = number_bar_cells(value, q.range.minimum, q.range.maximum);
@@ -330,7 +335,7 @@ TypedNumbers parse_typed_numbers(std::string_view line, int minimum, int maximum
       }
       // Saturates far outside any range, so that the value still counts
       // as too large or too small.
-      if (v < (1LL << 40)) v = v * 10 + (word[p] - '0');
+      v = std::min(v * 10 + (word[p] - '0'), kTypedSaturation);
     }
     if (negative) v = -v;
     if (out.raw.size() >= most) {
