@@ -51,6 +51,10 @@ class RunView final : public platform::ProgramView {
   void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) override {
     monitor_xrgb(ctx_, rgb, width, height);
   }
+  PenMapping pen_mapping() override { return pictra::pen_mapping(ctx_); }
+  void raw_for_picture(int x, int y, int& raw_x, int& raw_y) override {
+    pictra::raw_for_picture(ctx_, x, y, raw_x, raw_y);
+  }
   std::string info() override {
     const StandinPen& pen = ctx_.get<StandinPen>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +

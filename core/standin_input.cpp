@@ -129,4 +129,38 @@ void clamp_pen_into_picture(Context& ctx) {
 
 void remove_pen_cursor(Context&) {}
 
+platform::ProgramView::PenMapping pen_mapping(Context& ctx) {
+  const Image& screen = ctx.get<Pixels>().screen;
+  platform::ProgramView::PenMapping m;
+  m.picture_mode = ctx.get<StandinPen>().picture_mode;
+  m.x0 = 0;
+  m.y0 = 0;
+  m.x1 = screen.width - 1;
+  m.y1 = screen.height - 1;
+  m.picture_width = screen.width;
+  m.picture_height = screen.height;
+  return m;
+}
+
+namespace {
+// The smallest raw value that the truncating map takes to p or beyond:
+// raw = low + ceil(p x span / extent), rounded toward minus infinity for
+// points left of or below the window.
+int inverse(int p, int low, int high, int extent) {
+  const std::int64_t span = high - low;
+  if (extent <= 0 || span == 0) return low;
+  const std::int64_t num = static_cast<std::int64_t>(p) * span;
+  std::int64_t q = num / extent;
+  if (num % extent != 0 && (num > 0) == (extent > 0)) ++q;
+  return static_cast<int>(low + q);
+}
+}  // namespace
+
+void raw_for_picture(Context& ctx, int x, int y, int& raw_x, int& raw_y) {
+  const Settings& s = ctx.get<Settings>();
+  const Image& screen = ctx.get<Pixels>().screen;
+  raw_x = inverse(x, s.padx1, s.padx2, screen.width - 1);
+  raw_y = inverse(y, s.pady1, s.pady2, screen.height - 1);
+}
+
 }  // namespace pictra

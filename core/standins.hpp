@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/tool.hpp"
+#include "platform/platform.hpp"
 
 namespace pictra {
 
@@ -43,6 +44,10 @@ int read_pen(Context& ctx);
 int wait_press(Context& ctx);
 void poll_keyboard(Context& ctx);
 void clamp_pen_into_picture(Context& ctx);
+// For a pointer that stands in for the tablet (the window's mouse): how the
+// pen maps now, and the raw position the program maps to a picture point.
+platform::ProgramView::PenMapping pen_mapping(Context& ctx);
+void raw_for_picture(Context& ctx, int x, int y, int& raw_x, int& raw_y);
 void remove_pen_cursor(Context& ctx);
 
 // ---- Menus and the text screen (core/standin_menu.cpp) ----
