@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "config/settings.hpp"
 #include "core/arith.hpp"
@@ -101,11 +102,28 @@ void show_list(Context& ctx, FileSelector& sel, int step) {
   write_display_rows(ctx, sel);
 }
 
-// The abort routine of a file question, also run when it is answered.
-void end_question(Context& ctx) {
-  ctx.get<FileQuestionKeys>().bits = 0;
-  abort_hooks(ctx).restore_tool = nullptr;
-}
+// The file question's part of the first restore hook: an abort clears the
+// shortcut bits before the asking tool's own routine runs, and an answer
+// gives the tool its routine back.
+class QuestionHook {
+ public:
+  explicit QuestionHook(Context& ctx) : ctx_(ctx), tools_(abort_hooks(ctx).restore_tool) {
+    abort_hooks(ctx).restore_tool = [tools = tools_](Context& c) {
+      c.get<FileQuestionKeys>().bits = 0;
+      if (tools) tools(c);
+    };
+  }
+  QuestionHook(const QuestionHook&) = delete;
+  QuestionHook& operator=(const QuestionHook&) = delete;
+  void answered() {
+    ctx_.get<FileQuestionKeys>().bits = 0;
+    abort_hooks(ctx_).restore_tool = tools_;
+  }
+
+ private:
+  Context& ctx_;
+  std::function<void(Context&)> tools_;
+};
 
 void show_help(Context& ctx, FileSelector& sel) {
   show_unless_playback(ctx, {"~askfd"});
@@ -242,7 +260,7 @@ std::string choose_file(Context& ctx, std::string_view directory, std::string_vi
   sel.question = question;
   sel.rebuild = true;
   show_list(ctx, sel, 0);
-  abort_hooks(ctx).restore_tool = [](Context& c) { end_question(c); };
+  QuestionHook hook(ctx);
   auto& keys = ctx.get<FileQuestionKeys>();
   for (;;) {
     keys.bits = kFileQuestionOpen;
@@ -273,7 +291,7 @@ std::string choose_file(Context& ctx, std::string_view directory, std::string_vi
       const std::string path = sel.directory + name + "." + sel.extension;
       show_unless_playback(ctx);
       record_printf(ctx, "*f %s ", path.c_str());
-      end_question(ctx);
+      hook.answered();
       feedback(ctx);
       return path;
     }

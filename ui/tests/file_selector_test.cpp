@@ -134,6 +134,23 @@ TEST_F(FileSelectorTest, AnEmptyDirectoryOffersThePictureName) {
   EXPECT_FALSE(abort_hooks(*ctx).restore_tool);
 }
 
+TEST_F(FileSelectorTest, TheAskingToolsRestoreRoutineIsKeptAndRunByAnAbort) {
+  struct Undone {
+    int times = 0;
+  };
+  abort_hooks(*ctx).restore_tool = [](Context& c) { ++c.get<Undone>().times; };
+  pick(1);
+  choose();
+  ASSERT_TRUE(abort_hooks(*ctx).restore_tool);
+  EXPECT_EQ(ctx->get<Undone>().times, 0);
+
+  h.platform().keyboard.push(platform::Keyboard::kEsc);  // while the question waits
+  hover(100);
+  EXPECT_TRUE(escaped([&] { choose(); }));
+  EXPECT_EQ(ctx->get<Undone>().times, 1);
+  EXPECT_EQ(ctx->get<FileQuestionKeys>().bits, 0);
+}
+
 TEST_F(FileSelectorTest, SixNamesHaveNoControlsAndEmptyRowsDoNothing) {
   files({"a.tga", "b.tga", "c.tga", "d.tga", "e.tga", "f.tga"});
   pick(8, 40);  // page forward: not offered for one page
