@@ -107,7 +107,8 @@ void show_value(Context& ctx, const Question& q, int value) {
   if (text.size() > 25) text.resize(25);
   // Padded up to the cleared part, so a shorter value leaves no digits of
   // the longer one before it.
-  if (text.size() < static_cast<std::size_t>(clear_from - 1)) text.resize(static_cast<std::size_t>(clear_from - 1), ' ');
+  const std::size_t kept = static_cast<std::size_t>(clear_from - 1);
+  if (text.size() < kept) text.resize(kept, ' ');
   set_text_cursor(ctx, kPromptLeft, prompt_screen_row(kValueRow));
   write_text(ctx, text);
   const int cells = number_bar_cells(value, q.range.minimum, q.range.maximum);
