@@ -5,6 +5,7 @@
 #include "core/startup.hpp"
 #include "core/unwind.hpp"
 #include "display/monitor.hpp"
+#include "input/pen.hpp"
 
 namespace pictra {
 
@@ -52,7 +53,7 @@ class RunView final : public platform::ProgramView {
     monitor_xrgb(ctx_, rgb, width, height);
   }
   std::string info() override {
-    const StandinPen& pen = ctx_.get<StandinPen>();
+    const PenState& pen = ctx_.get<PenState>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +
            std::to_string(pen.pressure);
   }
