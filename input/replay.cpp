@@ -267,6 +267,11 @@ void ReplayDriver::expand(const ReplayLine& l) {
       pending_.push_back(key_step(l.line, l.key));
       break;
     case ReplayKind::kIdle:
+      // The pen is lifted where it is: one sample at rest first, or the
+      // jump to the last position would send it coasting off as a flick.
+      if (l.a > 0 && last_.status != kPenAway) {
+        pending_.push_back(make(Step::kSample, l.line, last_.x, last_.y, kPenHover, last_.pressure));
+      }
       for (int i = 0; i < l.a; ++i) pending_.push_back(make(Step::kSample, l.line, last_.x, last_.y, kPenAway, 0));
       break;
   }

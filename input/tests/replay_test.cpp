@@ -223,9 +223,22 @@ TEST_F(ReplayTest, KeysGoIntoTheKeyboardQueueWhileThePenStaysAsItWas) {
   EXPECT_EQ(read_pen(*ctx), kPenHover);
   EXPECT_EQ(std::make_pair(pen().x, pen().y), std::make_pair(50, 60));
   EXPECT_EQ(h.platform().keyboard.take(), *platform::key_word("f6"));
+  // Lifted where it rests, then away for the two idle samples.
+  EXPECT_EQ(read_pen(*ctx), kPenHover);
   EXPECT_EQ(read_pen(*ctx), kPenAway);
   EXPECT_EQ(read_pen(*ctx), kPenAway);
+  EXPECT_EQ(std::make_pair(pen().x, pen().y), std::make_pair(50, 60));
   EXPECT_THROW(read_pen(*ctx), ProgramExit);
+}
+
+TEST_F(ReplayTest, IdleLiftsThePenWhereItIsEvenAfterAJump) {
+  // The crossing jumps the pen in from beyond the right edge; idle must not
+  // send it coasting back over the left one.
+  const auto seen = play("pic 100 100\nidle 5\n");
+  EXPECT_TRUE(pen().picture_mode);
+  EXPECT_EQ(std::make_pair(pen().x, pen().y), std::make_pair(100, 100));
+  EXPECT_EQ(seen.back().status, kPenAway);
+  EXPECT_EQ(mode_beeps(), 2);
 }
 
 TEST_F(ReplayTest, ALabelIsPressedWhereTheTextScreenShowsIt) {
