@@ -188,7 +188,7 @@ const KeyRow* find_row(std::uint16_t w) {
 }
 
 // Alt held on a zoomed picture: the pen, read over the whole picture, moves
-// the view until Alt is let go.
+// the view until Alt is let go (or a key comes).
 void pan_while_alt(Context& ctx) {
   platform::Keyboard& kb = ctx.platform.keyboard;
   PenState& pen = ctx.get<PenState>();
@@ -207,7 +207,9 @@ void pan_while_alt(Context& ctx) {
       last_x = x;
       last_y = y;
     }
-    kb.peek();  // lets a front end bring the shift state up to date
+    // A key typed meanwhile is taken at once; looking for one lets a front
+    // end bring the shift state up to date.
+    if (kb.peek()) break;
   }
 }
 
