@@ -1,6 +1,5 @@
 #include "core/base_tools.hpp"
 
-#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/interaction.hpp"
@@ -8,6 +7,7 @@
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "display/board.hpp"
+#include "display/pixels.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -43,7 +43,7 @@ void zap_tool(Context& ctx) {
   show_unless_playback(ctx, {"~zap"});
   wait_release(ctx);
   if (read_answer(ctx) == 7) {
-    clear_screen(ctx, static_cast<std::uint32_t>(ctx.get<Settings>().bcol));
+    clear_screen(ctx, ctx.get<Pixels>().background_colour);
     reset_mask_display(ctx);
     remove_overlays(ctx);
     update_status_line(ctx);

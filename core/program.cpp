@@ -52,6 +52,12 @@ class RunView final : public platform::ProgramView {
   void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) override {
     monitor_xrgb(ctx_, rgb, width, height);
   }
+  PenMapping pen_mapping() override { return pictra::pen_mapping(ctx_); }
+  void raw_for_picture(int x, int y, int& raw_x, int& raw_y) override {
+    const RawPoint raw = pictra::raw_for_picture(ctx_, x, y);
+    raw_x = raw.x;
+    raw_y = raw.y;
+  }
   std::string info() override {
     const PenState& pen = ctx_.get<PenState>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +

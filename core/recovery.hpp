@@ -67,6 +67,11 @@ class RecoveryPoint {
   bool saved_ = false;
 };
 
+// A tool that runs its own loop of pen events pushes a point and holds the
+// guard while the loop runs; the guard's end is the pop:
+//   RecoveryPoint point = push_recovery_point(ctx);
+[[nodiscard]] inline RecoveryPoint push_recovery_point(Context& ctx) { return RecoveryPoint(ctx); }
+
 // Runs `body` under a new recovery point; after an abort to this point the
 // body runs again from its start. Returns when the body returns.
 template <class Body>

@@ -134,6 +134,20 @@ RawPoint raw_for_picture(Context& ctx, int x, int y) {
   return RawPoint{rx.raw, ry.raw, rx.exact && ry.exact};
 }
 
+platform::ProgramView::PenMapping pen_mapping(Context& ctx) {
+  const PictureWindow w = pen_window(ctx);
+  const Image& screen = ctx.get<Pixels>().screen;
+  platform::ProgramView::PenMapping m;
+  m.picture_mode = ctx.get<PenState>().picture_mode;
+  m.x0 = w.x0;
+  m.y0 = w.y0;
+  m.x1 = w.x1;
+  m.y1 = w.y1;
+  m.picture_width = screen.width;
+  m.picture_height = screen.height;
+  return m;
+}
+
 void cell_centre(Context& ctx, int col, int row, int& x, int& y) {
   const Image& screen = ctx.get<Pixels>().screen;
   x = cell_middle(col, kCellColumns, screen.width);

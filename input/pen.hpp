@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.hpp"
+
 namespace pictra {
 
 class Context;
@@ -77,6 +79,9 @@ struct RawPoint {
 };
 RawPoint raw_for_picture(Context& ctx, int x, int y);
 RawPoint raw_for_cell(Context& ctx, int col, int row);
+// How the pen maps now, for a pointer that stands in for the tablet (the
+// window's mouse): the mode, the window and the picture's size.
+platform::ProgramView::PenMapping pen_mapping(Context& ctx);
 // The picture position over the middle of a cell (menu mode).
 void cell_centre(Context& ctx, int col, int row, int& x, int& y);
 

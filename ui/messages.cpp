@@ -46,21 +46,22 @@ bool load_prompt_texts(Context& ctx) {
     if (auto t = message_text(ctx, "~perm402", false)) print(ctx, *t);
     shutdown(ctx, 23);
   }
+  const std::int64_t size = static_cast<std::int64_t>(bytes->size());
+  // Offsets are taken relative to the first one, the text base; an offset
+  // below the base or past the end names nothing.
+  IndexReader reader(*bytes);
+  auto pair = reader.next();
+  const std::int64_t base = pair ? pair->offset : size;
+  const bool usable = base >= 0 && base <= size;
   try {
-    std::optional<std::int64_t> first;
-    const std::int64_t size = static_cast<std::int64_t>(bytes->size());
-    // Offsets are taken relative to the first one, the text base; an
-    // offset below the base or past the end names nothing.
-    IndexReader reader(*bytes);
-    auto pair = reader.next();
-    const std::int64_t base = pair ? pair->offset : size;
-    std::vector<IndexEntry> entries;
-    if (base >= 0 && base <= size) {
-      entries = read_index(*bytes, base, size, &first);
-      for (IndexEntry& e : entries) e.offset -= base;
-      texts.region = bytes->substr(static_cast<std::size_t>(base));
-    }
-    texts.entries = std::move(entries);
+    if (usable) texts.entries = read_index(*bytes, base, size);
+    for (IndexEntry& e : texts.entries) e.offset -= base;
+  } catch (const std::bad_alloc&) {
+    if (auto t = message_text(ctx, "~perm401", false)) print(ctx, *t);
+    shutdown(ctx, 23);
+  }
+  try {
+    if (usable) texts.region = bytes->substr(static_cast<std::size_t>(base));
   } catch (const std::bad_alloc&) {
     if (auto t = message_text(ctx, "~perm403", false)) print(ctx, *t);
     shutdown(ctx, 23);

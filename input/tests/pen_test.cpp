@@ -123,6 +123,25 @@ TEST_F(PenTest, TheTabletCoversTheWholePictureInMenuModeAndOnlyTheZoomWindowInPi
   }
 }
 
+TEST_F(PenTest, ReadPenGivesBackEveryPointTheInverseNames) {
+  for (int zooms : {0, 1, 3}) {
+    make_context();
+    zoom_in_picture_mode(zooms);
+    const PictureWindow w = pen_window(*ctx);
+    const platform::ProgramView::PenMapping m = pen_mapping(*ctx);
+    EXPECT_EQ((PictureWindow{m.x0, m.y0, m.x1, m.y1, w.unit}), w);
+    EXPECT_TRUE(m.picture_mode);
+    for (int x = w.x0 - 20; x <= w.x1 + 20; x += 3) {
+      const int y = w.y0 + (x * 7) % (w.y1 - w.y0 + 1);
+      const RawPoint raw = raw_for_picture(*ctx, x, y);
+      ASSERT_TRUE(raw.exact);
+      tablet->add(kPenPressed, raw.x, raw.y);
+      ASSERT_EQ(read_pen(*ctx), kPenPressed);
+      ASSERT_EQ(std::make_pair(pen().x, pen().y), std::make_pair(x, y)) << "zooms " << zooms;
+    }
+  }
+}
+
 TEST_F(PenTest, AZeroSpanGivesThe32767RuleAndSwitchesTheModeNoMoreThanOnce) {
   Settings& s = ctx->get<Settings>();
   s.padx1 = 500;
