@@ -80,9 +80,12 @@ void read_settings(Context& ctx);
 bool load_custom_cursor(Context& ctx);
 bool build_palette_window(Context& ctx);
 void load_default_palette(Context& ctx);
-// The palette window: shown or hidden, nothing drawn (core/standin_devices.cpp).
+// The palette window (core/standin_devices.cpp): there is none to show, so
+// it is never shown unless a test says so; the requests to show it are
+// counted.
 struct StandinPalette {
   bool shown = false;
+  int show_requests = 0;
 };
 bool palette_window_shown(Context& ctx);
 void show_palette_window(Context& ctx);
