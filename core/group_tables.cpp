@@ -8,7 +8,6 @@ const ToolEntry kShapesTools[] = {{nullptr, ""}};
 const ToolEntry kCellsTools[] = {{nullptr, ""}};
 const ToolEntry kPensTools[] = {{nullptr, ""}};
 const ToolEntry kBrushesTools[] = {{nullptr, ""}};
-const ToolEntry kDiskTools[] = {{nullptr, ""}};
 const ToolEntry kTextTools[] = {{nullptr, ""}};
 const ToolEntry kSetupTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
