@@ -11,7 +11,6 @@ const ToolEntry kPensTools[] = {{nullptr, ""}};
 const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kDiskTools[] = {{nullptr, ""}};
 const ToolEntry kTextTools[] = {{nullptr, ""}};
-const ToolEntry kSetupTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kMovesTools[] = {{nullptr, ""}};

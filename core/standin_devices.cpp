@@ -5,7 +5,6 @@
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
-#include "display/pixels.hpp"
 
 namespace pictra {
 
@@ -21,18 +20,6 @@ void set_board_colour_defaults(Context& ctx) {
 }
 
 void mark_pen_position(Context&, bool) {}
-
-void read_settings(Context& ctx) {
-  // The colour setters keep the background colour where the pixel
-  // primitives read it.
-  ctx.get<Pixels>().background_colour = static_cast<std::uint32_t>(ctx.get<Settings>().bcol);
-  note_standin(ctx, "built-in defaults, DEFAULT.SET not read");
-}
-
-bool load_custom_cursor(Context& ctx) {
-  note_standin(ctx, "custom cursor not loaded");
-  return true;
-}
 
 bool build_palette_window(Context& ctx) {
   note_standin(ctx, "no palette window");
