@@ -67,6 +67,8 @@ struct Settings {
   // Not kept in the file.
   int throttle = 0;            // the pause before each stroke, in hundredths
   std::string previous_files;  // the data directory before the last change (F5 swaps them)
+
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 }  // namespace pictra

@@ -144,10 +144,14 @@ void report(Context& ctx, const RejectedSetting& r) {
   print(ctx, " " + r.key + "=" + r.value + "\n");
 }
 
-// The colour setters' part that exists: the pixel primitives keep their
-// own copy of the background colour.
-void pass_colours_on(Context& ctx) {
-  ctx.get<Pixels>().background_colour = static_cast<std::uint32_t>(ctx.get<Settings>().bcol);
+// The pixel primitives keep their own copies of the background colour and
+// the aspect ratio.
+void pass_settings_on(Context& ctx) {
+  const Settings& s = ctx.get<Settings>();
+  Pixels& pixels = ctx.get<Pixels>();
+  pixels.background_colour = static_cast<std::uint32_t>(s.bcol);
+  pixels.aspx = s.aspx;
+  pixels.aspy = s.aspy;
 }
 
 }  // namespace
@@ -245,7 +249,7 @@ void read_settings(Context& ctx) {
     }
     if (lines.finish()) take();
   }
-  pass_colours_on(ctx);
+  pass_settings_on(ctx);
 }
 
 void save_settings(Context& ctx) {

@@ -89,7 +89,8 @@ bool write_settings_file(platform::Dos& dos, std::string_view name, const Settin
 // Start-up: reads DEFAULT.SET of the system directory into the settings
 // record (a missing file keeps the defaults); each line that changed
 // nothing is printed on the console after the text of "~rdset01" as
-// " key=value". The colours go on to where their users read them.
+// " key=value". The background colour and the aspect ratio go on to the
+// pixel primitives, which keep copies.
 void read_settings(Context& ctx);
 
 // Saves the settings: DEFAULT.SET, and custom.cur when a custom cursor is
