@@ -36,6 +36,17 @@ std::string fitted_directory_prefix(std::string_view dir, char last_drive, std::
   return out;
 }
 
+std::string typed_directory(std::string_view typed, char last_drive) {
+  std::string text(typed);
+  for (char& c : text) c = upper(c);
+  return directory_prefix(text, last_drive);
+}
+
+std::string answered_picture_name(const std::string& old, std::string_view answer) {
+  std::string name = picture_name(answer);
+  return name.empty() ? old : name;
+}
+
 std::string picture_name(std::string_view answer) {
   constexpr std::string_view kStops = ".,+?*>|</: \\";
   std::string name(answer.substr(0, 8));

@@ -28,11 +28,17 @@ std::string directory_prefix(std::string_view dir, char last_drive);
 // first, one character shorter when the separator would not fit.
 std::string fitted_directory_prefix(std::string_view dir, char last_drive, std::size_t capacity);
 
+// What the artist types for a directory (askpth, askfnt): upper-cased and
+// made a prefix as above.
+std::string typed_directory(std::string_view typed, char last_drive);
+
 // The picture name an answer gives: its first 8 characters, cut before the
 // first of . , + ? * > | < / : \ and the blank; a DOS device name (con,
 // prn, aux, nul, com1-com4, lpt1, lpt2, clock$, any case) gives nothing.
 // Empty means the old name stays.
 std::string picture_name(std::string_view answer);
+// The name after the answer: the old one when the answer gives none.
+std::string answered_picture_name(const std::string& old, std::string_view answer);
 
 // True when new files can be made in the directory (a prefix as above): a
 // probe file is created there, only where no file of its name exists, and
