@@ -87,7 +87,10 @@ std::optional<std::int64_t> leading_number(std::string_view value) {
 
 bool apply_string(Settings& s, const std::string& key, std::string_view value) {
   if (key == "label") {
-    s.label = std::string(value.substr(0, kLabelCapacity));
+    // A carriage return cannot end a label: the writer's line would lose it.
+    std::string_view label = value.substr(0, kLabelCapacity);
+    while (!label.empty() && label.back() == '\r') label.remove_suffix(1);
+    s.label = std::string(label);
     return true;
   }
   const std::string_view word = first_word(value);

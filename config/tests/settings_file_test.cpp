@@ -81,6 +81,11 @@ TEST(SettingsLine, EachKindOfKeyIsReadAsItsKind) {
       {"=5", LineResult::kRejected, {}},
       // Only the first "=" splits.
       {"label=a=b", LineResult::kApplied, [](Settings& s) { s.label = "a=b"; }},
+      // A label keeps a carriage return inside it but not at its end.
+      {"label=a\rb", LineResult::kApplied, [](Settings& s) { s.label = "a\rb"; }},
+      {"label=a\r\r", LineResult::kApplied, [](Settings& s) { s.label = "a"; }},
+      {"label=0123456789012345678901234567890123456\rcut", LineResult::kApplied,
+       [](Settings& s) { s.label = "0123456789012345678901234567890123456"; }},
       // A line without "=" is ignored.
       {"padx1 250", LineResult::kIgnored, {}},
       {"", LineResult::kIgnored, {}},
