@@ -1,5 +1,6 @@
 #include "config/settings_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "core/interaction.hpp"
 #include "core/startup.hpp"
 #include "display/pixels.hpp"
+#include "paint/colour.hpp"
+#include "paint/colour_tools.hpp"
+#include "paint/pipeline.hpp"
 #include "platform/dos.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
@@ -147,14 +151,35 @@ void report(Context& ctx, const RejectedSetting& r) {
   print(ctx, " " + r.key + "=" + r.value + "\n");
 }
 
-// The pixel primitives keep their own copies of the background colour and
-// the aspect ratio.
+// A colour line's setter: the colour state holds the colours the run uses.
+void set_colour_of(Context& ctx, std::string_view key, const Settings& s) {
+  if (key == "color") set_current_colour(ctx, static_cast<std::uint32_t>(s.color));
+  if (key == "tcol") set_test_colour(ctx, static_cast<std::uint32_t>(s.tcol));
+  if (key == "bcol") set_background_colour(ctx, static_cast<std::uint32_t>(s.bcol));
+}
+
+// The drawing state and the pixel primitives keep their own copies of the
+// transparency, depth and step, and of the aspect ratio.
 void pass_settings_on(Context& ctx) {
   const Settings& s = ctx.get<Settings>();
+  Pipeline& pipeline = ctx.get<Pipeline>();
+  pipeline.set_transparency_numerator(100 - std::clamp(s.xpar, 0, 100));
+  pipeline.set_transparency_denominator(100);
+  pipeline.set_tolerance(std::clamp(s.depth, 0, 255));
+  pipeline.set_step(s.step);
   Pixels& pixels = ctx.get<Pixels>();
-  pixels.background_colour = static_cast<std::uint32_t>(s.bcol);
   pixels.aspx = s.aspx;
   pixels.aspy = s.aspy;
+}
+
+// The record as it is to be saved: the colours are the colour state's.
+Settings settings_to_save(Context& ctx) {
+  Settings s = ctx.get<Settings>();
+  const ColourState& colours = ctx.get<ColourState>();
+  s.color = static_cast<std::int32_t>(colours.current);
+  s.tcol = static_cast<std::int32_t>(colours.test);
+  s.bcol = static_cast<std::int32_t>(colours.background);
+  return s;
 }
 
 }  // namespace
@@ -242,7 +267,16 @@ void read_settings(Context& ctx) {
     SettingsLines lines;
     const auto take = [&] {
       RejectedSetting r;
-      if (apply_settings_line(settings, lines.line(), &r) == LineResult::kRejected) report(ctx, r);
+      switch (apply_settings_line(settings, lines.line(), &r)) {
+        case LineResult::kApplied:
+          set_colour_of(ctx, lower(lines.line().substr(0, lines.line().find('='))), settings);
+          break;
+        case LineResult::kRejected:
+          report(ctx, r);
+          break;
+        case LineResult::kIgnored:
+          break;
+      }
     };
     std::array<char, 4096> buf;
     for (std::size_t got; (got = file.read(buf.data(), buf.size())) > 0;) {
@@ -256,7 +290,7 @@ void read_settings(Context& ctx) {
 }
 
 void save_settings(Context& ctx) {
-  if (!write_settings_file(ctx.platform.dos, system_file(ctx, kSettingsFile), ctx.get<Settings>())) {
+  if (!write_settings_file(ctx.platform.dos, system_file(ctx, kSettingsFile), settings_to_save(ctx))) {
     show_and_wait(ctx, {"~setup"});
     return;
   }

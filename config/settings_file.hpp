@@ -89,14 +89,15 @@ bool write_settings_file(platform::Dos& dos, std::string_view name, const Settin
 // Start-up: reads DEFAULT.SET of the system directory into the settings
 // record (a missing file keeps the defaults); each line that changed
 // nothing is printed on the console after the text of "~rdset01" as
-// " key=value". The background colour and the aspect ratio go on to the
-// pixel primitives, which keep copies.
+// " key=value". Each colour read goes to its setter; the transparency,
+// depth, step and aspect ratio go on to the drawing state and the pixel
+// primitives, which keep copies.
 void read_settings(Context& ctx);
 
-// Saves the settings: DEFAULT.SET, and custom.cur when a custom cursor is
-// in use. A settings file that cannot be written shows "~setup" and
-// nothing else is done; a cursor that cannot be saved says so; success
-// gives the feedback.
+// Saves the settings, with the colours the colour state holds now:
+// DEFAULT.SET, and custom.cur when a custom cursor is in use. A settings
+// file that cannot be written shows "~setup" and nothing else is done; a
+// cursor that cannot be saved says so; success gives the feedback.
 void save_settings(Context& ctx);
 
 }  // namespace pictra
