@@ -11,7 +11,9 @@
 #include "core/standins.hpp"
 #include "core/timing.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line_tools.hpp"
 #include "image/store.hpp"
+#include "paint/colour_tools.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -79,11 +81,16 @@ void beloff(Context& ctx) {
 }
 
 void percent(Context& ctx) {
-  Settings& s = ctx.get<Settings>();
-  const bool was_on = s.prcnt != 0;
-  s.prcnt = was_on ? 0 : 1;
+  const bool was_on = ctx.get<Settings>().prcnt != 0;
+  set_percent(ctx, !was_on);
   show(ctx, {was_on ? "~perb" : "~pera"});
-  update_status_line(ctx);
+}
+
+void chgbkg(Context& ctx) {
+  wait_release(ctx);
+  const std::uint32_t colour = pick_colour(ctx, "Select a new background color.");
+  set_background_colour(ctx, colour);
+  ctx.get<Settings>().bcol = static_cast<std::int32_t>(colour);
 }
 
 void setext(Context& ctx) {
@@ -122,7 +129,7 @@ void freeit(Context& ctx) {
 
 // The tools whose dialogues exist; the others join as theirs land.
 const ToolEntry kSetupTools[] = {
-    {curfst, "curfst"}, {defcur, "defcur"}, {beloff, "beloff"},
+    {curfst, "curfst"}, {defcur, "defcur"},   {beloff, "beloff"}, {chgbkg, "chgbkg"},
     {percent, "percent"}, {setext, "setext"}, {freeit, "freeit"},
     {nullptr, ""},
 };

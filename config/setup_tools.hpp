@@ -16,6 +16,9 @@ void curfst(Context& ctx);
 void defcur(Context& ctx);
 // `beloff`: turns the beeps off silently, or on with two beeps.
 void beloff(Context& ctx);
+// `chgbkg`: the colour the artist picks on the picture becomes the
+// background colour.
+void chgbkg(Context& ctx);
 // `percent`: switches the colour readouts between percent and 0-255.
 void percent(Context& ctx);
 // `setext`: the four text-screen colours, each chosen with a press on a

@@ -12,6 +12,8 @@
 #include "config/custom_cursor.hpp"
 #include "config/tests/setup_fixture.hpp"
 #include "display/pixels.hpp"
+#include "paint/colour.hpp"
+#include "paint/pipeline.hpp"
 #include "ui/messages.hpp"
 
 namespace pictra {
@@ -215,24 +217,31 @@ class SettingsStartUp : public ::testing::Test {
   void SetUp() override {
     h.at_end = [this](Context& ctx) {
       settings = ctx.get<Settings>();
+      colours = ctx.get<ColourState>();
       background = ctx.get<Pixels>().background_colour;
       aspect = {ctx.get<Pixels>().aspx, ctx.get<Pixels>().aspy};
+      step = ctx.get<Pipeline>().params().step;
     };
   }
   testing::Harness h;
   Settings settings;
+  ColourState colours;
   std::uint32_t background = 0;
   std::pair<int, int> aspect;
+  int step = 0;
 };
 
 TEST_F(SettingsStartUp, TheFileOverridesTheDefaultsAndEachBadLineIsPrintedOnTheConsole) {
   h.write_sys_file("DEFAULT.SET",
                    "PADX1=250\r\ncolor=abc\r\nfiles=PICS\r\nthis line is ignored\r\nscandev=Dev9\r\n"
-                   "mystery=1\r\nbcol=1193046 \r\naspx=1024\r\naspy=1000\r\n");
+                   "mystery=1\r\nbcol=1193046 \r\naspx=1024\r\naspy=1000\r\ntcol=-16777216 \r\nstep=4\r\n");
   const testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(settings.padx1, 250);
-  EXPECT_EQ(settings.color, 15);
+  EXPECT_EQ(colours.current, 15u);  // the unreadable colour left it
+  EXPECT_EQ(colours.background, 0x123456u);
+  EXPECT_EQ(colours.test, 0xFF000000u);
+  EXPECT_EQ(step, 4);
   EXPECT_EQ(settings.files, "pics\\");
   EXPECT_EQ(settings.scandev, "Dev9");
   EXPECT_EQ(background, 0x123456u);
@@ -325,6 +334,16 @@ TEST_F(SaveSettings, ASaveReplacesTheFileAndGivesTheFeedback) {
   EXPECT_EQ(sys_listing(), before);
   EXPECT_EQ(h.platform().speaker->log(), (std::vector<platform::Tone>{{1000, 1}}));
   EXPECT_EQ(box(), std::string(9, '\n'));
+}
+
+TEST_F(SaveSettings, TheColoursSavedAreTheOnesInUse) {
+  ColourState& colours = ctx->get<ColourState>();
+  colours.current = 0x0000FF00;
+  colours.test = 0x80000000;  // the mask bit
+  colours.background = 0x00ABCDEF;
+  save_settings(*ctx);
+  const std::string file = read_sys_file("DEFAULT.SET");
+  EXPECT_NE(file.find("\ncolor=65280 \nbcol=11259375 \ntcol=-2147483648 \nmcol=0 \n"), std::string::npos) << file;
 }
 
 TEST_F(SaveSettings, ACursorThatCannotBeSavedIsReportedAfterTheSettings) {

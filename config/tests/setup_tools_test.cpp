@@ -7,7 +7,9 @@
 #include "config/tests/setup_fixture.hpp"
 #include "core/registry.hpp"
 #include "core/script.hpp"
+#include "display/pixels.hpp"
 #include "image/store.hpp"
+#include "paint/colour.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -42,7 +44,7 @@ class SetupTools : public testing::SetupTest {
 
 TEST_F(SetupTools, TheSetupGroupRegistersTheToolsThatAreBuilt) {
   register_tools(*ctx, kSetupTools);
-  for (const char* name : {"curfst", "defcur", "beloff", "percent", "setext", "freeit"}) {
+  for (const char* name : {"curfst", "defcur", "beloff", "chgbkg", "percent", "setext", "freeit"}) {
     EXPECT_NE(lookup_tool(*ctx, name), nullptr) << name;
   }
 }
@@ -73,6 +75,14 @@ TEST_F(SetupTools, BeloffTurnsTheBellOffSilentlyAndOnWithTwoBeeps) {
   EXPECT_EQ(log.played[0].first, 500);
   EXPECT_EQ(log.played[1].first, 1000);
   EXPECT_GE(log.played[1].second - log.played[0].second, 20);
+}
+
+TEST_F(SetupTools, ChgbkgMakesThePickedColourTheBackground) {
+  play("*col -2128394905 ");  // 0x81234567: the mask bit comes along
+  chgbkg(*ctx);
+  EXPECT_EQ(ctx->get<ColourState>().background, 0x81234567u);
+  EXPECT_EQ(ctx->get<Pixels>().background_colour, 0x81234567u);
+  EXPECT_EQ(settings().bcol, static_cast<std::int32_t>(0x81234567u));
 }
 
 TEST_F(SetupTools, PercentSwitchesTheReadoutsAndSaysWhichWay) {
