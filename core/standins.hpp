@@ -90,12 +90,6 @@ void draw_screen(Context& ctx);
 std::string group_help_name(Context& ctx, int item);
 std::string set_help_name(Context& ctx, int column, int item);
 
-// ---- Dialogues (core/standin_dialogue.cpp) ----
-
-// The hit reader of tools that wait for a press: interactive, wait_hit();
-// recording, also the "*phit" tag; playback, the tag instead of a press.
-int read_answer(Context& ctx);
-
 // ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);
