@@ -9,6 +9,10 @@ namespace pictra {
 // The `_setup` table, registered by its group opener.
 extern const ToolEntry kSetupTools[];
 
+// `wtstup` (base table): saves the settings, asking first when DEFAULT.SET
+// exists.
+void wtstup(Context& ctx);
+
 // `curfst`: switches whether the cursor shows as soon as the program waits
 // for a press, and says which way it now is.
 void curfst(Context& ctx);
@@ -19,6 +23,18 @@ void beloff(Context& ctx);
 // `chgbkg`: the colour the artist picks on the picture becomes the
 // background colour.
 void chgbkg(Context& ctx);
+// `askpth`: the data directory, typed; one that cannot take new files is
+// asked for again. The old one is kept as the previous data directory.
+void askpth(Context& ctx);
+// `askfnt`: the fonts directory, typed.
+void askfnt(Context& ctx);
+// `asknam`: the picture name, typed; an answer that gives no name keeps
+// the old one.
+void asknam(Context& ctx);
+// `askstp`: the colour step, 1 to 32.
+void askstp(Context& ctx);
+// `throtl`: the pause before each stroke, 0 to 10 hundredths.
+void throtl(Context& ctx);
 // `percent`: switches the colour readouts between percent and 0-255.
 void percent(Context& ctx);
 // `setext`: the four text-screen colours, each chosen with a press on a

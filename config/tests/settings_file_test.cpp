@@ -200,13 +200,15 @@ TEST(SettingsText, TheShippedFileHoldsTheDefaultsWithoutAPortOrADataDirectory) {
   std::ostringstream text;
   text << in.rdbuf();
   ASSERT_FALSE(text.str().empty());
+  // No data directory (the current one), and no picture name: the reader
+  // would lower-case the built-in one and new files would be named so.
   EXPECT_EQ(text.str().find("files="), std::string::npos);
+  EXPECT_EQ(text.str().find("name="), std::string::npos);
   Settings s;
   EXPECT_EQ(apply_settings_text(s, text.str()), std::vector<RejectedSetting>{});
   EXPECT_LT(s.com, 0);  // no port set-up
   Settings want;
   want.com = s.com;
-  want.name = "default";
   EXPECT_EQ(s, want);
 }
 
