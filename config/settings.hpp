@@ -33,7 +33,9 @@ struct Settings {
   std::int32_t mcol = 0;    // colour of the mask overlay
 
   // Number settings (16-bit signed in the file).
-  int com = 0;    // tablet port: 0 search, 1-4 COM1-COM4, other positive a base address, negative none
+  // Negative: no serial port set-up; the tablet is a driver built into the
+  // program (tablet.ovr), so that is the default here.
+  int com = -1;   // tablet port: 0 search, 1-4 COM1-COM4, other positive a base address
   int aspx = 17;  // pixel aspect ratio, horizontal term
   int aspy = 20;  // pixel aspect ratio, vertical term
   int size = -1;  // size made current at start-up; -1 keeps the built-in one

@@ -19,6 +19,7 @@
 #include "display/status_line_items.hpp"
 #include "display/status_line_tools.hpp"
 #include "image/store.hpp"
+#include "input/cursor.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/pipeline.hpp"
 #include "ui/dialogue.hpp"

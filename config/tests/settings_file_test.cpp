@@ -34,7 +34,7 @@ TEST(SettingsLine, EachKindOfKeyIsReadAsItsKind) {
       // Numbers as "%d" reads them, within 16 bits.
       {"size= -32768", LineResult::kApplied, [](Settings& s) { s.size = -32768; }},
       {"draw=7 and more", LineResult::kApplied, [](Settings& s) { s.draw = 7; }},
-      {"com=-1", LineResult::kApplied, [](Settings& s) { s.com = -1; }},
+      {"com=2", LineResult::kApplied, [](Settings& s) { s.com = 2; }},
       {"size=32768", LineResult::kRejected, {}},
       {"step=", LineResult::kRejected, {}},
       {"step=+", LineResult::kRejected, {}},
@@ -149,7 +149,7 @@ TEST(SettingsText, AllLinesApplyInOrderAndTheRejectedOnesAreListed) {
 
 TEST(SettingsText, TheWriterPutsEverySettingInItsFixedOrder) {
   EXPECT_EQ(format_settings(Settings{}),
-            "com=0\naspx=17\naspy=20\nsize=-1\npadx1=100\npady1=100\npadx2=2000\npady2=2000\nbell=1\n"
+            "com=-1\naspx=17\naspy=20\nsize=-1\npadx1=100\npady1=100\npadx2=2000\npady2=2000\nbell=1\n"
             "test=2\ndraw=2\nmove=6\nxpar=0\ndepth=0\npalx=0\npaly=0\ncurs=0\ncurd=1\nstep=1\nprcnt=0\n"
             "line=10\ntext=7\nbrite=10\nbad=12\nbuffers=0\nstmptog=0\npadxmax=2200\npadymax=2200\n"
             "btype=0\ntapecom=0\n"
