@@ -6,6 +6,7 @@
 
 #include "core/program.hpp"
 #ifdef PICTRA_HAVE_SDL
+#include "app/mouse.hpp"
 #include "app/window.hpp"
 #endif
 
@@ -14,12 +15,16 @@ int main(int argc, char** argv) {
   pictra::Options options = pictra::parse_command_line(args);
   pictra::platform::Platform platform;
   platform.env = pictra::platform::Environment::from_process();
+  platform.break_keys = std::make_unique<pictra::platform::ProcessBreakKeys>();
 #ifdef PICTRA_HAVE_SDL
   std::unique_ptr<pictra::app::Window> window;
+  std::unique_ptr<pictra::app::MouseTablet> mouse;
   if (!options.headless) window = pictra::app::Window::open(platform);
   if (window) {
     platform.clock = std::make_unique<pictra::app::WindowClock>(*window);
     platform.speaker = std::make_unique<pictra::app::AudioSpeaker>();
+    mouse = std::make_unique<pictra::app::MouseTablet>(*window, platform);
+    platform.mouse = mouse.get();
   } else {
     options.headless = true;
   }

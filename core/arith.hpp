@@ -62,6 +62,21 @@ constexpr int scale(std::int32_t a, std::int32_t b, std::int32_t c) {
   return negative ? -static_cast<int>(q) : static_cast<int>(q);
 }
 
+// The scaled product without the 16-bit limit, for values that may be
+// wider: a x b / c in 64 bits, halves rounded away from zero; c = 0 gives
+// 32767 with the sign of a x b. The operands must keep |a x b| below 2^62.
+constexpr std::int64_t scale_wide(std::int64_t a, std::int64_t b, std::int64_t c) {
+  const std::int64_t product = a * b;
+  if (c == 0) return product < 0 ? -kDivideOverflow : kDivideOverflow;
+  const bool negative = (product < 0) != (c < 0);
+  const std::int64_t up = product < 0 ? -product : product;
+  const std::int64_t uc = c < 0 ? -c : c;
+  std::int64_t q = up / uc;
+  const std::int64_t r = up % uc;
+  if (r != 0 && r >= (uc + 1) / 2) ++q;
+  return negative ? -q : q;
+}
+
 // The truncating scaled product: a x b / c toward zero, with its remainder
 // (which has the sign of the quotient's dividend a x b).
 struct ScaledQuotient {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,8 @@
 #include "platform/platform.hpp"
 
 namespace pictra {
+
+class Context;
 
 // What the command line and the runner ask of a run.
 struct Options {
@@ -29,6 +32,11 @@ struct Options {
   std::string snapshot_file;      // --snapshot FILE: the picture as binary PPM at the end
   std::string screen_dump_file;   // --screen-dump FILE: the text screen at the end
   std::string frame_file;         // --frame-file FILE: frame memory kept in a file
+
+  // For tests: called with the run's context before the program starts,
+  // and at its end before the context goes.
+  std::function<void(Context&)> before_start;
+  std::function<void(Context&)> at_end;
 };
 
 namespace detail {

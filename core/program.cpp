@@ -1,6 +1,10 @@
 #include "core/program.hpp"
 
+#include "core/context.hpp"
+#include "core/standins.hpp"
+#include "core/startup.hpp"
 #include "core/unwind.hpp"
+#include "display/monitor.hpp"
 
 namespace pictra {
 
@@ -31,14 +35,67 @@ Options parse_command_line(const std::vector<std::string>& argv) {
   return o;
 }
 
+namespace {
+
+void write_file(Context& ctx, const std::string& name, const std::string& bytes) {
+  platform::SaveFile out(ctx.platform.dos, name);
+  if (out && out.file().write(bytes) && out.commit()) return;
+  ctx.platform.console->write("Cannot write " + name + "\n");
+}
+
+// What the window shows of the run: the board's monitor and a line on the
+// pen.
+class RunView final : public platform::ProgramView {
+ public:
+  explicit RunView(Context& ctx) : ctx_(ctx) {}
+  void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) override {
+    monitor_xrgb(ctx_, rgb, width, height);
+  }
+  PenMapping pen_mapping() override { return pictra::pen_mapping(ctx_); }
+  void raw_for_picture(int x, int y, int& raw_x, int& raw_y) override {
+    pictra::raw_for_picture(ctx_, x, y, raw_x, raw_y);
+  }
+  std::string info() override {
+    const StandinPen& pen = ctx_.get<StandinPen>();
+    return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +
+           std::to_string(pen.pressure);
+  }
+
+ private:
+  Context& ctx_;
+};
+
+}  // namespace
+
 int run_program(platform::Platform& platform, Options options) {
   Context ctx(platform, std::move(options));
+  int code = 0;
+  RunView view(ctx);
+  platform.view = &view;
+  platform.on_input_exhausted = [&ctx] { shutdown(ctx, 0); };
   try {
-    // The start-up sequence and the main loop come here.
-    throw ProgramExit{0};
+    if (ctx.options.before_start) ctx.options.before_start(ctx);
+    program_entry(ctx);
   } catch (const ProgramExit& e) {
-    return e.code;
+    code = e.code;
+  } catch (const EscapeUnwind& e) {
+    // Only start-up runs without a recovery point, and escape does nothing
+    // there; an unwinding that finds no point is a fault of the program.
+    ctx.platform.console->write("Escape with no recovery point to go to (level " +
+                                std::to_string(e.level) + ")\n");
+    code = 1;
   }
+  platform.on_input_exhausted = nullptr;
+  finish_shutdown(ctx);
+  if (!ctx.options.snapshot_file.empty() && !write_snapshot(ctx, ctx.options.snapshot_file)) {
+    ctx.platform.console->write("Cannot write " + ctx.options.snapshot_file + "\n");
+  }
+  if (!ctx.options.screen_dump_file.empty()) {
+    write_file(ctx, ctx.options.screen_dump_file, platform.screen.dump_utf8());
+  }
+  if (ctx.options.at_end) ctx.options.at_end(ctx);
+  platform.view = nullptr;
+  return code;
 }
 
 }  // namespace pictra

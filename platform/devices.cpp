@@ -1,6 +1,8 @@
 #include "platform/devices.hpp"
 
+#include <csignal>
 #include <ctime>
+#include <termios.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -71,6 +73,46 @@ void Keyboard::drop_escapes() {
 void Keyboard::clear() {
   queue_.clear();
   esc_count_ = 0;
+}
+
+struct ProcessBreakKeys::Saved {
+  struct sigaction action {};
+  bool action_saved = false;
+  struct termios terminal {};
+  bool terminal_saved = false;
+};
+
+ProcessBreakKeys::ProcessBreakKeys() : saved_(std::make_unique<Saved>()) {}
+
+ProcessBreakKeys::~ProcessBreakKeys() { restore(); }
+
+void ProcessBreakKeys::ignore() {
+  if (!saved_->action_saved) {
+    struct sigaction ignore_action {};
+    ignore_action.sa_handler = SIG_IGN;
+    sigemptyset(&ignore_action.sa_mask);
+    saved_->action_saved = ::sigaction(SIGINT, &ignore_action, &saved_->action) == 0;
+  }
+  if (!saved_->terminal_saved && ::isatty(STDIN_FILENO) &&
+      ::tcgetattr(STDIN_FILENO, &saved_->terminal) == 0) {
+    saved_->terminal_saved = true;
+    struct termios t = saved_->terminal;
+    t.c_lflag &= static_cast<tcflag_t>(~ISIG);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+  BreakKeys::ignore();
+}
+
+void ProcessBreakKeys::restore() {
+  if (saved_->terminal_saved) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_->terminal);
+    saved_->terminal_saved = false;
+  }
+  if (saved_->action_saved) {
+    ::sigaction(SIGINT, &saved_->action, nullptr);
+    saved_->action_saved = false;
+  }
+  BreakKeys::restore();
 }
 
 Environment Environment::from_process() {

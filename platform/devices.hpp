@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,33 @@ class Keyboard {
   std::uint8_t shift_ = 0;
   std::function<void()> pump_;
   std::function<void()> on_empty_;
+};
+
+// The break keys (Ctrl-C, Ctrl-Break): the program makes them do nothing
+// while it runs and gives them back on its way out. The base form only
+// remembers the state (tests); the process form ignores SIGINT and turns
+// the terminal's signal keys off while stdin is a terminal.
+class BreakKeys {
+ public:
+  virtual ~BreakKeys() = default;
+  virtual void ignore() { ignored_ = true; }
+  virtual void restore() { ignored_ = false; }
+  bool ignored() const { return ignored_; }
+
+ private:
+  bool ignored_ = false;
+};
+
+class ProcessBreakKeys final : public BreakKeys {
+ public:
+  ProcessBreakKeys();
+  ~ProcessBreakKeys() override;
+  void ignore() override;
+  void restore() override;
+
+ private:
+  struct Saved;  // the previous SIGINT disposition and terminal modes
+  std::unique_ptr<Saved> saved_;
 };
 
 // Environment variables as the program reads them.

@@ -25,6 +25,24 @@ class ProgramView {
   virtual void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) = 0;
   // One line for the info band: pen mode, pressure, zoom, a hint.
   virtual std::string info() = 0;
+
+  // How the pen maps now, for a pointer that stands in for the tablet.
+  struct PenMapping {
+    bool picture_mode = false;
+    // The picture window the calibrated tablet covers: left, bottom, right
+    // and top (the whole picture in menu mode, the zoom window in picture
+    // mode).
+    int x0 = 0, y0 = 0, x1 = 511, y1 = 399;
+    int picture_width = 512;
+    int picture_height = 400;
+  };
+  virtual PenMapping pen_mapping() { return {}; }
+  // The raw tablet position that the program maps to picture point (x, y),
+  // by the exact inverse of the current calibration and window.
+  virtual void raw_for_picture(int x, int y, int& raw_x, int& raw_y) {
+    raw_x = x;
+    raw_y = y;
+  }
 };
 
 struct Platform {
@@ -34,6 +52,7 @@ struct Platform {
   TextScreen screen;
   Keyboard keyboard;
   Environment env;
+  std::unique_ptr<BreakKeys> break_keys = std::make_unique<BreakKeys>();
   Dos dos;
   PortSpace ports;
   std::unique_ptr<Ems> ems = std::make_unique<Ems>();

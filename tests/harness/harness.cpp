@@ -140,7 +140,10 @@ RunResult Harness::run(std::vector<std::string> args) {
   pen_queue_.clear();
 
   RunResult r;
-  r.exit_code = run_program(*platform_, parse_command_line(args));
+  Options options = parse_command_line(args);
+  options.before_start = before_start;
+  options.at_end = at_end;
+  r.exit_code = run_program(*platform_, std::move(options));
   r.console = static_cast<platform::CapturingConsole&>(*platform_->console).text();
   r.screen = platform_->screen.dump_utf8();
   r.frame.assign(platform_->board->memory(),

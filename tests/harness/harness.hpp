@@ -25,6 +25,10 @@
 
 #include "platform/platform.hpp"
 
+namespace pictra {
+class Context;
+}
+
 namespace pictra::testing {
 
 struct PenSample {
@@ -87,6 +91,11 @@ class Harness {
 
   // Dry reads allowed after the queue is used up before the run fails.
   int stall_limit = 20000;
+
+  // Called with the run's context before the program starts (to lay out
+  // stand-in state, register test tools) and at its end (to look at it).
+  std::function<void(Context&)> before_start;
+  std::function<void(Context&)> at_end;
 
  private:
   void fresh_platform();

@@ -1,0 +1,39 @@
+#include "core/group_tables.hpp"
+
+namespace pictra {
+
+// Groups whose tools are not built yet.
+const ToolEntry kFormsTools[] = {{nullptr, ""}};
+const ToolEntry kShapesTools[] = {{nullptr, ""}};
+const ToolEntry kImagesTools[] = {{nullptr, ""}};
+const ToolEntry kCellsTools[] = {{nullptr, ""}};
+const ToolEntry kPensTools[] = {{nullptr, ""}};
+const ToolEntry kBrushesTools[] = {{nullptr, ""}};
+const ToolEntry kDiskTools[] = {{nullptr, ""}};
+const ToolEntry kTextTools[] = {{nullptr, ""}};
+const ToolEntry kSetupTools[] = {{nullptr, ""}};
+const ToolEntry kVideoTools[] = {{nullptr, ""}};
+const ToolEntry kAtestTools[] = {{nullptr, ""}};
+const ToolEntry kMovesTools[] = {{nullptr, ""}};
+const ToolEntry kPaletteTools[] = {{nullptr, ""}};
+const ToolEntry kSmoothTools[] = {{nullptr, ""}};
+const ToolEntry kRotsTools[] = {{nullptr, ""}};
+const ToolEntry kFillsTools[] = {{nullptr, ""}};
+const ToolEntry kScalesTools[] = {{nullptr, ""}};
+const ToolEntry kAnimTools[] = {{nullptr, ""}};
+const ToolEntry kTextureTools[] = {{nullptr, ""}};
+const ToolEntry kMenuEditTools[] = {{nullptr, ""}};
+const ToolEntry kMasksTools[] = {{nullptr, ""}};
+const ToolEntry kImageProcTools[] = {{nullptr, ""}};
+const ToolEntry kPressureTools[] = {{nullptr, ""}};
+const ToolEntry kFontsTools[] = {{nullptr, ""}};
+const ToolEntry kColourOutTools[] = {{nullptr, ""}};
+const ToolEntry kTapeTools[] = {{nullptr, ""}};
+const ToolEntry kBigPicTools[] = {{nullptr, ""}};
+const ToolEntry kScannerTools[] = {{nullptr, ""}};
+const ToolEntry kWarpsTools[] = {{nullptr, ""}};
+const ToolEntry kGridsTools[] = {{nullptr, ""}};
+const ToolEntry kPolyTools[] = {{nullptr, ""}};
+const ToolEntry kVideoBoxTools[] = {{nullptr, ""}};
+
+}  // namespace pictra

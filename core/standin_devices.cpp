@@ -1,0 +1,58 @@
+// Stand-ins for the colour state, the palette window, the status line, the
+// fonts and the other subsystems not built yet (see core/standins.hpp).
+// Start-up steps they serve say so in the trace.
+#include "config/settings.hpp"
+#include "core/context.hpp"
+#include "core/standins.hpp"
+#include "core/startup.hpp"
+#include "display/pixels.hpp"
+
+namespace pictra {
+
+void set_startup_colours(Context& ctx) {
+  Settings& s = ctx.get<Settings>();
+  s.color = 15;
+  s.tcol = 15;
+  note_standin(ctx, "colour and test colour 15 in the settings record");
+}
+
+void set_board_colour_defaults(Context& ctx) {
+  note_standin(ctx, "board set up; the colour state's board defaults are not set");
+}
+
+void mark_pen_position(Context&, bool) {}
+
+void read_settings(Context& ctx) {
+  // The colour setters keep the background colour where the pixel
+  // primitives read it.
+  ctx.get<Pixels>().background_colour = static_cast<std::uint32_t>(ctx.get<Settings>().bcol);
+  note_standin(ctx, "built-in defaults, DEFAULT.SET not read");
+}
+
+bool load_custom_cursor(Context& ctx) {
+  note_standin(ctx, "custom cursor not loaded");
+  return true;
+}
+
+bool build_palette_window(Context& ctx) {
+  note_standin(ctx, "no palette window");
+  return true;
+}
+
+void load_default_palette(Context& ctx) { note_standin(ctx, "no palette, no status colours"); }
+void hide_palette_window(Context&) {}
+void reset_palette_mode(Context&) {}
+void palette_press(Context&, int) {}
+void colour_run_load(Context&, int, int) {}
+void show_script_mode(Context&) {}
+
+void set_current_size(Context& ctx, int) { note_standin(ctx, "no status line to take the size"); }
+
+void update_status_line(Context&) {}
+void load_drawing_state(Context&) {}
+void hide_mask_overlay(Context&) {}
+void reset_mask_display(Context&) {}
+void remove_rubber_band(Context&) {}
+void remove_overlays(Context&) {}
+
+}  // namespace pictra

@@ -1,0 +1,122 @@
+// The least stand-ins for the subsystems that are not built yet: what the
+// start-up sequence, the main loop and the escape action call on them.
+// Each group lives in a file of its own (core/standin_*.cpp); the subsystem
+// that takes a group over moves its declarations to its own header and
+// deletes the stand-in file. A start-up step served by a stand-in names
+// itself so in the start-up trace (note_standin).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "core/tool.hpp"
+#include "platform/platform.hpp"
+
+namespace pictra {
+
+// ---- Tablet, pen and keyboard (core/standin_input.cpp) ----
+//
+// The pen is read through the platform's tablet driver (the seven-word
+// block) with the default calibration and no gestures; the keyboard poll
+// knows Esc and Ctrl-X only. Without a driver a headless run has no input
+// at all and ends as Ctrl-X does.
+
+constexpr int kPenPressed = 3;
+
+struct StandinPen {
+  bool open = false;
+  std::int16_t block[7] = {};
+  int x = 0;  // picture coordinates
+  int y = 0;
+  int pressure = 0;
+  bool picture_mode = false;
+};
+
+void tablet_start(Context& ctx);
+void tablet_close(Context& ctx);
+// One driver read: updates the position and pressure, returns the status.
+int read_pen(Context& ctx);
+// Waits for a press: -1 in picture mode, 100 in menu mode (the menu layer
+// then classifies it), -1 when the keyboard break flag is set.
+int wait_press(Context& ctx);
+void poll_keyboard(Context& ctx);
+void clamp_pen_into_picture(Context& ctx);
+// For a pointer that stands in for the tablet (the window's mouse): how the
+// pen maps now, and the raw position the program maps to a picture point.
+platform::ProgramView::PenMapping pen_mapping(Context& ctx);
+void raw_for_picture(Context& ctx, int x, int y, int& raw_x, int& raw_y);
+void remove_pen_cursor(Context& ctx);
+
+// ---- Menus and the text screen (core/standin_menu.cpp) ----
+//
+// A menu of three tool columns and four permanent strips that the start-up
+// fills with the start-up tool alone (tests may fill it themselves), and a
+// hit test that gives the whole screen one answer: -1 in picture mode, 100
+// otherwise, unless a classified press has been queued.
+
+struct StandinMenu {
+  std::deque<ToolRecord> records;         // stable addresses
+  std::array<bool, 3> column_shown{};     // tool columns 4-6 show a set
+  std::array<ToolRecord*, 3> columns{};   // the tools of the set shown there
+  std::array<ToolRecord*, 4> strips{};    // permanent strips 1-4
+  // Appends a tool bound by name to a tool column (region 4-6, which then
+  // shows a set) or a permanent strip (region 10-13).
+  ToolRecord* add(Context& ctx, int region, const std::string& label, const std::string& name,
+                  int size = -1, std::int32_t colour = -1);
+};
+
+struct StandinHits {
+  std::deque<std::pair<int, int>> queued;  // (region, item) for the next presses
+};
+
+// Reads the menu and gives the tool that becomes current: the last entry
+// whose name equals the start-up tool ("dum..." stands for "pen"), or null.
+ToolRecord* load_menu(Context& ctx, const std::string& start_tool);
+// The tools of the set shown in tool column 4-6; false when none is shown.
+bool column_set(Context& ctx, int column, ToolRecord*& tools);
+ToolRecord* strip_tools(Context& ctx, int strip);  // strip 1-4
+void redraw_tool_column(Context& ctx, int column);
+void group_picker(Context& ctx, int item);
+void select_set(Context& ctx, int column, int item);
+// Classifies the last press: sets the pen event's item, returns the region.
+int hit_test(Context& ctx);
+void remove_menu_cursor(Context& ctx);
+void draw_screen(Context& ctx);
+// Help names of a group (group list row) and of a set (group column row);
+// empty when the row holds none.
+std::string group_help_name(Context& ctx, int item);
+std::string set_help_name(Context& ctx, int column, int item);
+
+// ---- Dialogues (core/standin_dialogue.cpp) ----
+
+// The hit reader of tools that wait for a press: interactive, wait_hit();
+// recording, also the "*phit" tag; playback, the tag instead of a press.
+int read_answer(Context& ctx);
+
+// ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
+
+void set_startup_colours(Context& ctx);
+// The colour state's defaults that depend on the board.
+void set_board_colour_defaults(Context& ctx);
+void mark_pen_position(Context& ctx, bool shown);
+void read_settings(Context& ctx);
+bool load_custom_cursor(Context& ctx);
+bool build_palette_window(Context& ctx);
+void load_default_palette(Context& ctx);
+void hide_palette_window(Context& ctx);
+void reset_palette_mode(Context& ctx);
+void palette_press(Context& ctx, int swatch);
+void colour_run_load(Context& ctx, int a, int b);
+void show_script_mode(Context& ctx);
+void set_current_size(Context& ctx, int size);
+void update_status_line(Context& ctx);
+void load_drawing_state(Context& ctx);
+void hide_mask_overlay(Context& ctx);
+void reset_mask_display(Context& ctx);
+void remove_rubber_band(Context& ctx);
+void remove_overlays(Context& ctx);
+
+}  // namespace pictra

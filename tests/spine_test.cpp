@@ -1,0 +1,451 @@
+// The whole program through the harness: start-up, the ways out, the main
+// loop's keys and presses, and the command line. Presses on menu regions
+// are classified by the stand-in hit test's queue until the menus exist.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.hpp"
+#include "core/context.hpp"
+#include "core/interaction.hpp"
+#include "core/main_loop.hpp"
+#include "core/program.hpp"
+#include "core/recovery.hpp"
+#include "core/registry.hpp"
+#include "core/script.hpp"
+#include "core/standins.hpp"
+#include "core/startup.hpp"
+#include "tests/fixtures/message_files.hpp"
+#include "tests/harness/harness.hpp"
+
+namespace pictra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::index_file;
+
+// What the test tools saw during a run.
+struct Log {
+  std::vector<std::string> lines;
+};
+void say(Context& ctx, std::string line) { ctx.get<Log>().lines.push_back(std::move(line)); }
+
+void act_tool(Context& ctx) { say(ctx, "act " + current_tool(ctx)->name); }
+void probe_tool(Context& ctx) {
+  say(ctx, std::string("break keys ") + (ctx.platform.break_keys->ignored() ? "ignored" : "live"));
+}
+void waiter_tool(Context& ctx) {
+  say(ctx, "waiting " + current_tool(ctx)->text);
+  ctx.platform.keyboard.push(platform::Keyboard::kEsc);  // Esc while the tool waits
+  wait_hit(ctx);
+  say(ctx, "after the wait");
+}
+void esc_tool(Context& ctx) {
+  say(ctx, "esc");
+  ctx.platform.keyboard.push(platform::Keyboard::kEsc);
+}
+
+const ToolEntry kE2eTools[] = {{act_tool, "act"},       {act_tool, "act2"}, {probe_tool, "probe"},
+                               {waiter_tool, "waiter"}, {esc_tool, "esc"},  {nullptr, ""}};
+
+constexpr std::uint16_t kCtrlX = 0x2D18;
+constexpr std::uint16_t kCtrlC = 0x2E03;
+
+class SpineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_messages(h.sys_dir());
+    h.before_start = [this](Context& ctx) {
+      register_tools(ctx, kE2eTools);
+      for (auto& f : setup) f(ctx);
+    };
+    h.at_end = [this](Context& ctx) {
+      log = ctx.get<Log>().lines;
+      trace = ctx.get<StartupState>().trace;
+      system_dir = ctx.get<StartupState>().system_dir;
+      escapes = ctx.get<RecoveryState>().escapes;
+      mode = script_mode(ctx);
+      if (ToolRecord* t = current_tool(ctx)) current = t->name;
+      for (auto& f : inspect) f(ctx);
+    };
+  }
+  static void write_messages(const fs::path& dir) {
+    if (!fs::exists(dir / "default.bmp")) fs::copy_file(fs::path(PICTRA_SYS_DIR) / "default.bmp", dir / "default.bmp");
+    std::ofstream(dir / "prtstrng.err", std::ios::binary) << index_file(testing::console_texts());
+    std::ofstream(dir / "prompt.err", std::ios::binary) << index_file(testing::prompt_texts(), "~PRM\n");
+  }
+  // Menu entries laid out before the start; the start-up tool goes into
+  // the last strip with the first of them.
+  void menu(int region, std::string label, std::string name) {
+    if (!laid_out) setup.push_back([](Context& ctx) { ctx.get<StandinMenu>().add(ctx, 13, "Pen", "pen"); });
+    laid_out = true;
+    setup.push_back([=](Context& ctx) { ctx.get<StandinMenu>().add(ctx, region, label, name); });
+  }
+  bool laid_out = false;
+  // The region and item the next press is classified as.
+  void hit(int region, int item) {
+    setup.push_back([=](Context& ctx) { ctx.get<StandinHits>().queued.push_back({region, item}); });
+  }
+  void press() {
+    h.pen(1, 1000, 1000);
+    h.pen(3, 1000, 1000);
+    h.pen(1, 1000, 1000);
+  }
+  void hovers(int n) {
+    for (int i = 0; i < n; ++i) h.pen(1, 1000, 1000);
+  }
+  std::string box_row(const testing::RunResult& r, int top_row) {
+    std::string line = r.row(22 - top_row).substr(0);
+    // Columns 1-38 of the row as UTF-8 (ASCII here).
+    line = line.substr(1, 38);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+  }
+
+  testing::Harness h;
+  std::vector<std::function<void(Context&)>> setup;
+  std::vector<std::function<void(Context&)>> inspect;
+  std::vector<std::string> log;
+  std::vector<StartupStep> trace;
+  std::string system_dir;
+  std::string current;
+  int escapes = -1;
+  int mode = -1;
+};
+
+TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(trace.size(), 29u);
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(trace[static_cast<std::size_t>(i)].number, i + 1);
+  const std::vector<std::string> names = {
+      "start-up colours", "text screen in 80 x 25 colour text mode", "division rule", "system directory",
+      "message table", "banner", "banner pause", "board", "settings", "tablet", "image memory pool",
+      "break keys and disk-error handler", "custom cursor", "start-up size", "start-up tool check",
+      "menu table", "default bitmap font", "palette window", "default palette and status colours",
+      "scratch image", "start-up tool run", "text screen drawn", "start-up size made current",
+      "status-field tools", "start-up finished", "prompt-box handler told (-1, -1)", "image buffers",
+      "main loop fresh start", "message table released"};
+  std::vector<std::string> got;
+  std::vector<int> standins;
+  for (const StartupStep& s : trace) {
+    got.push_back(s.name);
+    if (!s.standin.empty()) standins.push_back(s.number);
+  }
+  EXPECT_EQ(got, names);
+  // The steps whose subsystems are not built yet say so; the rest ran in full.
+  EXPECT_EQ(standins, (std::vector<int>{1, 8, 9, 10, 16, 18, 19, 22}));
+  // Entry beeps before and after the start-up sequence.
+  ASSERT_GE(r.tones.size(), 2u);
+  EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));
+  EXPECT_EQ(r.tones[1], (platform::Tone{1000, 1}));
+}
+
+TEST_F(SpineTest, TheBannerIsPrintedByteForByteAndHeldForThreeSeconds) {
+  const std::int32_t start = h.clock().hundredths();
+  std::int32_t after = 0;
+  inspect.push_back([&](Context& ctx) { after = ctx.platform.clock->hundredths(); });
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.console, "\n\t\t\t\t    PICTRA/32                         \n\t\t\t\t On the Targa 32\n\n");
+  EXPECT_GE(after - start, 300);
+}
+
+TEST_F(SpineTest, TheSystemDirectoryComesFromOkusys) {
+  // Without --sys: OKUSYS names the system directory.
+  struct Case {
+    const char* value;  // null: unset
+    std::string dir;
+    std::string message_dir;  // where the message files are put (under the root)
+  };
+  const Case cases[] = {
+      {nullptr, "", "data"},
+      {"D", "D:", "d-drive"},
+      {"C:\\P", "C:\\P\\", "c-drive/P"},
+      {"C:\\P\\", "C:\\P\\", "c-drive/P"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(h.root() / c.message_dir);
+    write_messages(h.root() / c.message_dir);
+    platform::Platform& p = h.platform();
+    p.console = std::make_unique<platform::CapturingConsole>();
+    p.dos.map_drive('D', (h.root() / "d-drive").string());
+    p.dos.map_drive('C', (h.root() / "c-drive").string());
+    p.env = platform::Environment();
+    if (c.value) p.env.set("OKUSYS", c.value);
+    Options o;
+    o.headless = true;
+    std::string dir;
+    o.at_end = [&](Context& ctx) { dir = ctx.get<StartupState>().system_dir; };
+    EXPECT_EQ(run_program(p, o), 0) << (c.value ? c.value : "unset");
+    EXPECT_EQ(dir, c.dir) << (c.value ? c.value : "unset");
+  }
+}
+
+TEST_F(SpineTest, AnOkusysTooLongForTheDirectoryEndsTheStart) {
+  platform::Platform& p = h.platform();
+  const std::string long_dir = "C:\\" + std::string(36, 'A');  // 39 characters
+  p.env.set("OKUSYS", long_dir);
+  Options o;
+  o.headless = true;
+  EXPECT_EQ(run_program(p, o), 1);
+  EXPECT_EQ(static_cast<platform::CapturingConsole&>(*p.console).text(),
+            "OKUSYS names a system directory longer than 38 characters: " + long_dir + "\n\n");
+}
+
+TEST_F(SpineTest, TheCommandLinePlaysTheLastScriptThatOpens) {
+  h.write_data_file("demo.anm", "\nact -1 -1 ");
+  h.write_data_file("other.anm", "\nact2 -1 -1 ");
+  const std::string abs = (h.data_dir() / "other.anm").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> ran;
+    std::string box;  // the prompt box's top row at the end
+  };
+  const Case cases[] = {
+      {{"demo.anm"}, {"act act"}, ""},
+      {{"DEMO.ANM"}, {"act act"}, ""},
+      {{"Demo.Anm"}, {"act act"}, ""},
+      {{abs}, {"act act2"}, ""},  // a host path is taken as written
+      {{"x.an"}, {}, ""},
+      {{".ANM"}, {}, ""},
+      {{"nosuch.anm"}, {}, "The script cannot be opened."},
+      {{"demo.anm", "other.anm"}, {"act act2"}, ""},
+      {{"demo.anm", "nosuch.anm"}, {"act act"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--headless");
+    testing::RunResult r = h.run(args);
+    EXPECT_EQ(r.exit_code, 0) << c.args[0];
+    EXPECT_EQ(log, c.ran) << c.args[0];
+    EXPECT_EQ(mode, kInteractive) << c.args[0];
+    EXPECT_EQ(box_row(r, 0), c.box) << c.args[0];
+  }
+}
+
+TEST_F(SpineTest, AForbiddenStartUpToolGivesWayToTheBrush) {
+  setup.push_back([](Context& ctx) { ctx.get<Settings>().ctool = "chalk"; });
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.console.find("\nchalk may not start the program; the brush is used.\n"), std::string::npos)
+      << r.console;
+  EXPECT_EQ(current, "brush");
+}
+
+TEST_F(SpineTest, NoMenuToolWithTheStartUpNameEndsTheStart) {
+  setup.push_back([](Context& ctx) { ctx.get<StandinMenu>().add(ctx, 4, "Box", "box"); });
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.console.find("No menu tool has the start-up tool's name: pen\n"), std::string::npos) << r.console;
+  EXPECT_EQ(trace.back().number, 16);
+}
+
+TEST_F(SpineTest, AnUnreadableDefaultFontEndsTheStart) {
+  h.write_sys_file("default.bmp", "not a font");
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.console.find("The default bitmap font could not be read: " + h.sys_dir().string() + "/default.bmp\n"),
+            std::string::npos)
+      << r.console;
+}
+
+TEST_F(SpineTest, TheStartUpToolRunsOnceWithTheBreakKeysIgnored) {
+  setup.push_back([](Context& ctx) { ctx.get<Settings>().ctool = "probe"; });
+  bool after = true;
+  inspect.push_back([&](Context& ctx) { after = ctx.platform.break_keys->ignored(); });
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(log, std::vector<std::string>{"break keys ignored"});
+  EXPECT_FALSE(after);  // given back on the way out
+  EXPECT_EQ(current, "probe");
+}
+
+TEST_F(SpineTest, ExitAnsweredInThePromptBoxEndsWithZero) {
+  menu(4, "Exit", "exit");
+  hit(4, 0);  // the tool
+  hit(7, 2);  // the answer
+  hit(0, 0);  // never reached
+  press();
+  press();
+  hovers(5);
+  std::size_t left = 0;
+  inspect.push_back([&](Context& ctx) { left = ctx.get<StandinHits>().queued.size(); });
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(left, 1u);
+  EXPECT_EQ(box_row(r, 0), "End the program?");
+}
+
+TEST_F(SpineTest, ExitAnsweredElsewhereCarriesOn) {
+  menu(4, "Exit", "exit");
+  menu(4, "Act", "act");
+  hit(4, 0);
+  hit(0, 0);  // not the prompt box
+  hit(4, 1);
+  press();
+  press();
+  press();
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(log, std::vector<std::string>{"act act"});
+  EXPECT_EQ(box_row(r, 0), "");
+}
+
+TEST_F(SpineTest, ZapClearsThePictureToTheBackgroundOnlyWhenAnsweredInTheBox) {
+  menu(4, "Zap", "zap");
+  setup.push_back([](Context& ctx) { ctx.get<Settings>().bcol = 0x123456; });
+  hit(4, 0);
+  hit(0, 0);  // answered outside the box
+  press();
+  press();
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.pixel(0, 0), 0u);
+  EXPECT_EQ(box_row(r, 0), "");
+
+  setup.resize(3);  // the menu and the colour again, new presses
+  hit(4, 0);
+  hit(7, 0);  // answered in the box
+  press();
+  press();
+  r = h.run({"--headless"});
+  EXPECT_EQ(r.pixel(0, 0), 0x123456u);
+  EXPECT_EQ(r.pixel(511, 399), 0x123456u);
+  EXPECT_EQ(r.pixel(0, 400), 0u);  // rows past the picture are not touched
+  EXPECT_EQ(box_row(r, 0), "");
+}
+
+TEST_F(SpineTest, CtrlXEndsTheProgramAtOnceAndCtrlCDoesNothing) {
+  bool exhausted = false;
+  setup.push_back([&](Context& ctx) {
+    auto original = ctx.platform.on_input_exhausted;
+    ctx.platform.on_input_exhausted = [&exhausted, original] {
+      exhausted = true;
+      original();
+    };
+  });
+  h.key(kCtrlC);
+  h.key(kCtrlX);
+  hovers(10);
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(exhausted);  // Ctrl-X ended it, not the end of the input
+  EXPECT_EQ(escapes, 0);
+
+  exhausted = false;
+  h.key(kCtrlC);
+  hovers(3);
+  r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(exhausted);  // Ctrl-C did nothing; the run went on to its end
+  EXPECT_EQ(escapes, 0);
+}
+
+TEST_F(SpineTest, EscWhileTheMainLoopWaitsStartsTheTurnAgain) {
+  std::vector<std::string> told;
+  setup.push_back([&](Context& ctx) {
+    set_prompt_handler(ctx, [&told](Context&, int row, int x) {
+      told.push_back(std::to_string(row) + "," + std::to_string(x));
+    });
+  });
+  h.key(platform::Keyboard::kEsc);
+  hovers(3);
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(told, (std::vector<std::string>{"-1,-1", "-1,-1"}));  // at start-up, then by the escape
+}
+
+TEST_F(SpineTest, EscWhileAToolWaitsReturnsToTheMainLoopAndPutsTheMenuRight) {
+  menu(5, "Waiter", "waiter");
+  hit(5, 0);
+  press();
+  hovers(3);
+  std::string text;
+  inspect.push_back([&](Context& ctx) { text = ctx.get<StandinMenu>().columns[1]->text; });
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(log, std::vector<std::string>{"waiting ^hWaiter"});
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(text, "^lWaiter");
+}
+
+TEST_F(SpineTest, EscDuringPlaybackStopsAtTheNextHead) {
+  h.write_data_file("e.anm", "\nact -1 -1 \nesc -1 -1 \nact2 -1 -1 ");
+  testing::RunResult r = h.run({"--headless", "e.anm"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"act act", "esc"}));
+  EXPECT_EQ(mode, kInteractive);
+}
+
+TEST_F(SpineTest, AMissingConsoleFileEndsTheStartWithItsReason) {
+  h.remove_sys_file("prtstrng.err");
+  testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.console, "****FATAL**** Unable to open message file: " + h.sys_dir().string() +
+                           "/prtstrng.err\n\n");
+}
+
+TEST_F(SpineTest, AMissingPromptFileShowsTheFallbackLines) {
+  h.remove_sys_file("prompt.err");
+  testing::RunResult r = h.run({"--headless", "nosuch.anm"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(box_row(r, 0), "Unable to print error/prompt message:");
+  EXPECT_EQ(box_row(r, 1), "Cannot open PROMPT.ERR file.");
+}
+
+TEST_F(SpineTest, TheScreenDumpAndThePictureAreWrittenAtTheEnd) {
+  const std::string dump = (h.root() / "screen.txt").string();
+  const std::string ppm = (h.root() / "picture.ppm").string();
+  testing::RunResult r = h.run({"--headless", "--screen-dump", dump, "--snapshot", ppm});
+  EXPECT_EQ(r.exit_code, 0);
+  std::ifstream in(dump, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), r.screen);
+  std::ifstream pic(ppm, std::ios::binary);
+  std::stringstream bytes;
+  bytes << pic.rdbuf();
+  const std::string header = "P6\n512 400\n255\n";
+  EXPECT_EQ(bytes.str().substr(0, header.size()), header);
+  EXPECT_EQ(bytes.str().size(), header.size() + 512u * 400u * 3u);
+}
+
+// The program itself, as a user starts it.
+int run_binary(const std::string& args, std::string* out) {
+  const std::string cmd = std::string(PICTRA_BINARY) + " " + args + " 2>&1";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out->append(buf, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SpineTest, TheProgramStartsHeadlessAndEndsWhenNothingIsQueued) {
+  const std::string dump = (h.root() / "screen.txt").string();
+  std::string out;
+  EXPECT_EQ(run_binary("--headless --sys " + h.sys_dir().string() + " --screen-dump " + dump, &out), 0) << out;
+  EXPECT_NE(out.find("PICTRA/32"), std::string::npos) << out;
+  std::ifstream in(dump, std::ios::binary);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) ++lines;
+  EXPECT_EQ(lines, 25);
+}
+
+TEST_F(SpineTest, TheBuiltSystemDirectoryStartsTheProgram) {
+  const fs::path built = PICTRA_SYS_DIR;
+  if (!fs::exists(built / "prtstrng.err") || !fs::exists(built / "prompt.err")) {
+    GTEST_SKIP() << "the build's system directory has no message files yet";
+  }
+  std::string out;
+  EXPECT_EQ(run_binary("--headless --sys " + built.string(), &out), 0) << out;
+}
+
+}  // namespace
+}  // namespace pictra
