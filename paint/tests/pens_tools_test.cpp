@@ -1,0 +1,160 @@
+// The pen tools in the whole program: chosen from the menu, painting from
+// presses in the picture, recorded and played back.
+#include "paint/pens_tools.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/context.hpp"
+#include "core/group_tables.hpp"
+#include "core/registry.hpp"
+#include "core/script.hpp"
+#include "core/standins.hpp"
+#include "paint/pens.hpp"
+#include "platform/dos.hpp"
+#include "tests/harness/harness.hpp"
+
+namespace pictra {
+namespace {
+
+using testing::Harness;
+using testing::RunResult;
+
+constexpr std::int32_t kRed = 0x00FF4020;
+constexpr std::int32_t kGreen = 0x0020FF40;
+constexpr std::int32_t kWhite = 0x00FFFFFF;
+
+// The raw tablet value the default calibration (100 .. 2000) maps to a
+// picture coordinate on an extent of `span` pixels.
+int raw(int p, int span) { return 100 + (p * 1900 + span - 1) / span; }
+
+// A session at the tablet: presses on the stand-in menu (classified by the
+// hit queue) and strokes in the picture, as the tablet would sample them.
+class Session {
+ public:
+  void menu_press(int region, int item) {
+    hits_.push_back({region, item});
+    h_.pen(3, 1000, 1000);
+    h_.pen(1, 1000, 1000);  // released: the tool has run
+  }
+  // One stroke: the pen comes into proximity, presses along the points
+  // with their pressures, and leaves.
+  void stroke(const std::vector<std::pair<int, int>>& points, const std::vector<int>& pressures) {
+    h_.pen(1, raw(points.front().first, 511), raw(points.front().second, 399), 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      hits_.push_back({-1, -1});
+      h_.pen(3, raw(points[i].first, 511), raw(points[i].second, 399), pressures[i % pressures.size()]);
+    }
+    h_.pen(0, 0, 0, 0);
+  }
+  Harness& harness() { return h_; }
+  const std::vector<std::pair<int, int>>& hits() const { return hits_; }
+
+ private:
+  Harness h_;
+  std::vector<std::pair<int, int>> hits_;
+};
+
+// Lays out the menu, registers the groups so that the menu binds, starts
+// recording and puts the pen in picture mode.
+void lay_out(Context& ctx, const std::vector<std::pair<int, int>>& hits, bool record) {
+  register_tools(ctx, kPensTools);
+  register_tools(ctx, kPressureTools);
+  auto& menu = ctx.get<StandinMenu>();
+  menu.add(ctx, 10, "Pens", "_pens");
+  menu.add(ctx, 10, "Pressure", "_presr");
+  menu.add(ctx, 11, "Pen", "pen");  // the start-up tool
+  menu.add(ctx, 4, "Size pen", "sizpen", 16, kRed);
+  menu.add(ctx, 4, "Anti pen", "antipen", 4, kGreen);
+  menu.add(ctx, 4, "Line", "rline", 2, kWhite);
+  menu.add(ctx, 4, "Nothing", "crosiz");
+  auto& queue = ctx.get<StandinHits>().queued;
+  queue.assign(hits.begin(), hits.end());
+  ctx.get<StandinPen>().picture_mode = true;
+  if (record) start_recording(ctx, ctx.platform.dos.open("stroke.anm", platform::OpenMode::kCreateRW));
+}
+
+int count(const RunResult& r, std::int32_t colour) {
+  int n = 0;
+  for (std::uint32_t p : r.frame) n += p == static_cast<std::uint32_t>(colour);
+  return n;
+}
+
+// How many rows of column x hold the colour.
+int thickness(const RunResult& r, int x, std::int32_t colour) {
+  int n = 0;
+  for (int y = 0; y < 400; ++y) n += r.pixel(x, y) == static_cast<std::uint32_t>(colour);
+  return n;
+}
+
+TEST(PenTools, ARecordedStrokeWithVaryingPressurePlaysBackToTheSamePicture) {
+  Session s;
+  s.menu_press(10, 0);  // _pens
+  s.menu_press(10, 1);  // _presr
+  s.menu_press(4, 0);   // sizpen, size 16, red
+  std::vector<std::pair<int, int>> path;
+  std::vector<int> pressures;
+  for (int i = 0; i <= 34; ++i) {
+    path.push_back({60 + i * 10, 200 + (i % 7) - 3});
+    pressures.push_back(i < 17 ? i * 31 / 16 : (34 - i) * 31 / 17);
+  }
+  s.stroke(path, pressures);
+  s.menu_press(4, 1);  // antipen, size 4, green
+  s.stroke({{100, 300}, {140, 320}, {190, 330}, {260, 318}, {300, 290}}, {20});
+
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  h.before_start = [&](Context& ctx) { lay_out(ctx, hits, true); };
+  const RunResult recorded = h.run({"--headless"});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
+  const std::string script = h.read_data_file("stroke.anm");
+  EXPECT_EQ(script.rfind("\n_pens -1 -1 \n_presr -1 -1 \nsizpen 16 16728096 \n*pad 1 ", 0), 0u) << script;
+
+  // The stroke is there, thin where the pressure was light, thick where
+  // it was heavy; the anti-aliased one blends its edges.
+  EXPECT_GT(count(recorded, kRed), 2000);
+  EXPECT_LE(thickness(recorded, 62, kRed), 3);
+  EXPECT_GE(thickness(recorded, 230, kRed), 25);
+  EXPECT_GT(count(recorded, kGreen), 200);
+  int blended = 0;
+  for (std::uint32_t p : recorded.frame) blended += p != 0 && (p & 0xFF00) != 0 && p != static_cast<std::uint32_t>(kGreen);
+  EXPECT_GT(blended, 50);
+
+  // A fresh run of the program plays the script and paints the same.
+  h.before_start = nullptr;
+  const RunResult played = h.run({"--headless", "stroke.anm"});
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_TRUE(played.frame == recorded.frame);
+}
+
+TEST(PenTools, APressOutsideThePictureEndsTheLineSequence) {
+  Session s;
+  s.menu_press(10, 0);
+  s.menu_press(4, 2);  // rline, size 2, white
+  s.stroke({{50, 50}}, {31});
+  s.stroke({{150, 50}}, {31});   // a segment
+  s.menu_press(4, 3);            // crosiz: a press in the menu ends the sequence
+  s.menu_press(100, 100);        // crosiz's answer: anywhere but the prompt box
+  s.stroke({{150, 150}}, {31});  // starts afresh: no segment from (150, 50)
+  s.stroke({{250, 150}}, {31});
+
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  h.before_start = [&](Context& ctx) { lay_out(ctx, hits, false); };
+  const RunResult r = h.run({"--headless"});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_EQ(r.pixel(100, 50), static_cast<std::uint32_t>(kWhite));
+  EXPECT_EQ(r.pixel(200, 150), static_cast<std::uint32_t>(kWhite));
+  EXPECT_EQ(r.pixel(150, 100), 0u);  // between the two sequences
+  // No rubber band is left on the picture: only the two segments are white.
+  int white = count(r, kWhite);
+  EXPECT_GT(white, 2 * 100 * 3);
+  EXPECT_LT(white, 2 * 104 * 4);
+}
+
+}  // namespace
+}  // namespace pictra
