@@ -5,6 +5,7 @@
 
 #include "core/arith.hpp"
 #include "core/context.hpp"
+#include "core/script.hpp"
 #include "display/pixels.hpp"
 #include "paint/disc.hpp"
 #include "paint/lines.hpp"
@@ -243,7 +244,8 @@ bool line_press(Context& ctx, const PenSample& s) {
 
 void move_rubber_band(Context& ctx, int x, int y) {
   PenState& pen = pen_state(ctx);
-  if (!pen.line_started) return;
+  // A script plays its presses without showing the band.
+  if (!pen.line_started || script_mode(ctx) == kPlayback) return;
   const LinePoint end = line_end(pen, x, y);
   if (pen.band_shown && pen.band_x == end.x && pen.band_y == end.y) return;
   remove_rubber_band_line(ctx);

@@ -213,6 +213,7 @@ void stamped_line_stroke(Context& ctx, const PenSample& s);
 // The rubber band of the line tools, drawn by exclusive-or in the rubber
 // band colour with no mask test: follows the pen (the cursor-move callback
 // while the pen hovers), or is removed. Each leaves the pipeline as it was.
+// Nothing is shown while a script plays.
 void move_rubber_band(Context& ctx, int x, int y);
 void remove_rubber_band_line(Context& ctx);
 // A press outside the picture ends the line sequence: the rubber band is

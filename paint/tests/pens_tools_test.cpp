@@ -156,5 +156,21 @@ TEST(PenTools, APressOutsideThePictureEndsTheLineSequence) {
   EXPECT_LT(white, 2 * 104 * 4);
 }
 
+TEST(PenTools, TheBundledDemoPaintsItsStrokesHeadless) {
+  testing::Harness h;
+  const testing::RunResult r = h.run({"--headless", (h.sys_dir() / "DEMO.ANM").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  // Each pen of the demo left its colour: the three pressure waves, the
+  // anti-aliased spiral, the connected and axis lines, the brush dabs and
+  // the anti-aliased triangle.
+  const std::int32_t colours[] = {0x00E0402A, 0x00F0B030, 0x003070E0, 0x0040E0D0, 0x00F0F0F0,
+                                  0x0060D060, 0x00D060C0, 0x0090C0FF};
+  for (std::int32_t c : colours) EXPECT_GT(count(r, c), 100) << std::hex << c;
+  // The eraser took the gold out of a stretch of its wave and left the
+  // others: along its path the gold wave's centre row is background.
+  EXPECT_EQ(r.pixel(300, 300), 0u);
+  EXPECT_EQ(r.pixel(150, 284), 0x00F0B030u);
+}
+
 }  // namespace
 }  // namespace pictra
