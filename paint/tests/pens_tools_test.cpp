@@ -156,6 +156,34 @@ TEST(PenTools, APressOutsideThePictureEndsTheLineSequence) {
   EXPECT_LT(white, 2 * 104 * 4);
 }
 
+TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
+  struct Case {
+    std::string what;
+    std::vector<std::pair<int, int>> presses;  // after the first crosiz press
+    bool full_cross;
+  };
+  const Case cases[] = {
+      {"answered in the prompt box", {{7, 2}}, true},
+      {"answered in the picture", {{-1, -1}}, false},
+      {"back to the small cross", {{7, 2}, {4, 3}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.menu_press(10, 0);
+    s.menu_press(4, 3);
+    for (const auto& [region, item] : c.presses) s.menu_press(region, item);
+    Harness& h = s.harness();
+    const std::vector<std::pair<int, int>> hits = s.hits();
+    bool full_cross = !c.full_cross;
+    h.before_start = [&](Context& ctx) { lay_out(ctx, hits, false); };
+    h.at_end = [&](Context& ctx) { full_cross = pen_state(ctx).full_cross; };
+    const RunResult r = h.run({"--headless"});
+    ASSERT_EQ(r.exit_code, 0) << r.console;
+    EXPECT_EQ(full_cross, c.full_cross);
+  }
+}
+
 TEST(PenTools, TheBundledDemoPaintsItsStrokesHeadless) {
   testing::Harness h;
   const testing::RunResult r = h.run({"--headless", (h.sys_dir() / "DEMO.ANM").string()});
