@@ -9,6 +9,7 @@
 #include "core/standins.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line.hpp"
 #include "paint/pens.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -37,6 +38,10 @@ void choose(Context& ctx, const DrawingToolKind& kind) {
   select_drawing_tool(ctx, kind);
   ctx.get<OwnColour>().colour = record != nullptr ? record->colour : -1;
   ctx.get<LoopState>().stroke = &pen_pad_stroke;
+  // The status line shows the drawing tool's size and knows its range.
+  const DrawingTool& tool = drawing_tool(ctx);
+  ctx.get<StatusLine>().links().store_size_range(SizeRange{tool.min_size, tool.max_size});
+  show_size(ctx, tool.size);
 }
 
 bool is_line_tool(Context& ctx) { return drawing_tool(ctx).stroke == &line_stroke; }

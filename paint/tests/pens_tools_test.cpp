@@ -123,6 +123,8 @@ TEST(PenTools, ARecordedStrokeWithVaryingPressurePlaysBackToTheSamePicture) {
   int blended = 0;
   for (std::uint32_t p : recorded.frame) blended += p != 0 && (p & 0xFF00) != 0 && p != static_cast<std::uint32_t>(kGreen);
   EXPECT_GT(blended, 50);
+  // The status line shows the size of the last pen chosen.
+  EXPECT_EQ(recorded.row(1).substr(0, 9), " Size:  4") << recorded.row(1);
 
   // A fresh run of the program plays the script and paints the same.
   h.before_start = nullptr;
