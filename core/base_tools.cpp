@@ -8,6 +8,8 @@
 #include "core/startup.hpp"
 #include "display/board.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line_tools.hpp"
+#include "paint/colour_tools.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -107,7 +109,16 @@ const ToolEntry kStatusTools[] = {
     {nothing, "hsvcol"},
     {nothing, "bytef"},
     {nothing, "stool"},
+    {setpif, "setpif"},
+    {setdmd, "setdmd"},
+    {setmmd, "setmmd"},
     {nothing, "animode"},
+    {tstcol, "tstcol"},
+    {bkgcol, "bkgcol"},
+    {usrcol, "usrcol"},
+    {ignore, "ignore"},
+    {olcol, "olcol"},
+    {shdcol, "shdcol"},
     {nullptr, ""},
 };
 
