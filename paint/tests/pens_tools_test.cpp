@@ -14,6 +14,7 @@
 #include "core/registry.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "paint/colour.hpp"
 #include "paint/pens.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
@@ -156,6 +157,30 @@ TEST(PenTools, APressOutsideThePictureEndsTheLineSequence) {
   int white = count(r, kWhite);
   EXPECT_GT(white, 2 * 100 * 3);
   EXPECT_LT(white, 2 * 104 * 4);
+}
+
+// Makes a colour current, as the colour tools would.
+void set_colour_tool(Context& ctx) { ctx.get<ColourState>().current = 0x00ABCDEF; }
+const ToolEntry kColourTestTools[] = {{set_colour_tool, "setcol"}, {nullptr, ""}};
+
+TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
+  Session s;
+  s.menu_press(10, 0);
+  s.menu_press(12, 0);  // setcol
+  s.menu_press(11, 0);  // pen, size -1, colour -1
+  s.stroke({{100, 100}, {140, 100}}, {31});
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  h.before_start = [&](Context& ctx) {
+    register_tools(ctx, kColourTestTools);
+    ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
+    lay_out(ctx, hits, false);
+  };
+  const RunResult r = h.run({"--headless"});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_EQ(r.pixel(100, 100), 0x00ABCDEFu);
+  EXPECT_EQ(r.pixel(120, 100), 0x00ABCDEFu);
+  EXPECT_EQ(r.pixel(120, 101), 0u);  // size 1: one pixel wide
 }
 
 TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
