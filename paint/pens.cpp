@@ -123,7 +123,13 @@ void select_drawing_tool(Context& ctx, const DrawingToolKind& kind) {
     PenState& pen = pen_state(ctx);
     pen.stamp = kind.stroke;
     pen.stamp_name = kind.name;
+    pen.stamp_kind = kind;
   }
+}
+
+void apply_dash_options(PenState& pen) {
+  pen.dash = pen.dashed ? DashCounter{std::clamp(pen.dash_length, 1, 50), std::clamp(pen.gap_length, 0, 50), 0}
+                        : DashCounter{1, 0, 0};
 }
 
 // ---- Stroke routines ----

@@ -48,16 +48,18 @@ enum class PenCursor {
   kExtent,  // the outline of the box the pen's disc fills
 };
 
-// A drawing tool as its selecting tool describes it.
+// A drawing tool as its selecting tool describes it. A kind whose minimum
+// size is 0 keeps the sizes of the tool before it (the stamped lines draw
+// with the stamp's).
 struct DrawingToolKind {
-  const char* name;  // the tool's function name
-  StrokeFn stroke;
-  int min_size;
-  int max_size;
-  PenCursor cursor;
+  const char* name = "";  // the tool's function name
+  StrokeFn stroke = nullptr;
+  int min_size = 0;
+  int max_size = 0;
+  PenCursor cursor = PenCursor::kCross;
   // A routine that paints a dab at the pen, so that stamped lines may call
   // it at every point of a line (not the line tools themselves).
-  bool stampable;
+  bool stampable = false;
 };
 
 // The current drawing tool: what the pad action calls, and its sizes.
@@ -114,9 +116,16 @@ struct PenState {
   int band_y = 0;
   std::uint32_t rubber_band_colour = kRubberBandColour;
   DashCounter dash;
+  // The stamped lines' options: axes only (the constrain flag while they
+  // are the drawing tool), and dashes of these lengths (else solid).
+  bool square = false;
+  bool dashed = false;
+  int dash_length = 1;  // 1-50
+  int gap_length = 0;   // 0-50
   // The routine stamped lines call: the last stampable drawing tool chosen.
   StrokeFn stamp = nullptr;
   std::string stamp_name;
+  DrawingToolKind stamp_kind{};
 
   // Pressure settings.
   int tip_size = kStartTipSize;  // percent
@@ -186,6 +195,9 @@ DrawingTool& drawing_tool(Context& ctx);
 // size is kept within the tool's range. A stampable tool also becomes the
 // one stamped lines call. Any line sequence in progress ends.
 void select_drawing_tool(Context& ctx, const DrawingToolKind& kind);
+// The dash pattern the stamped lines' options give: the dash and gap
+// lengths when dashed, else 1 and 0; the counter starts again.
+void apply_dash_options(PenState& pen);
 
 // ---- Stroke routines ----
 //

@@ -1,11 +1,13 @@
 #include "paint/pens_tools.hpp"
 
 #include <cstdint>
+#include <string>
 
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
+#include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
@@ -31,6 +33,7 @@ const DrawingToolKind kSizbsh{"sizbsh", &sizbsh_stroke, 1, 32, PenCursor::kCircl
 const DrawingToolKind kRline{"rline", &line_stroke, 1, 8, PenCursor::kExtent, false};
 const DrawingToolKind kArline{"arline", &line_stroke, 1, 8, PenCursor::kExtent, false};
 const DrawingToolKind kQline{"qline", &line_stroke, 1, 8, PenCursor::kExtent, false};
+const DrawingToolKind kLintool{"lintool", &stamped_line_stroke, 0, 0, PenCursor::kExtent, false};
 
 void choose(Context& ctx, const DrawingToolKind& kind) {
   const ToolRecord* record = current_tool(ctx);
@@ -44,12 +47,17 @@ void choose(Context& ctx, const DrawingToolKind& kind) {
   show_size(ctx, tool.size);
 }
 
-bool is_line_tool(Context& ctx) { return drawing_tool(ctx).stroke == &line_stroke; }
+bool is_line_tool(Context& ctx) {
+  const StrokeFn stroke = drawing_tool(ctx).stroke;
+  return stroke == &line_stroke || stroke == &stamped_line_stroke;
+}
 
 // A press anywhere but in the picture ends the line sequence (the main loop
 // tells the prompt-box handler after every other press, and so does the
-// escape action); the handler leaves with the line tools.
-void line_prompt_handler(Context& ctx, int, int) {
+// escape action); the handler leaves with the line tools. A press in the
+// prompt box is recorded, so that playback ends the sequence there too.
+void line_prompt_handler(Context& ctx, int row, int x) {
+  if (row >= 0) record_printf(ctx, "\n*penexe %d %d", row, x);
   end_line_sequence(ctx);
   if (!is_line_tool(ctx)) set_prompt_handler(ctx, {});
 }
@@ -60,6 +68,58 @@ void choose_line(Context& ctx, const DrawingToolKind& kind, bool anti_alias, boo
   pen.anti_alias = anti_alias;
   pen.constrain = constrain;
   set_prompt_handler(ctx, &line_prompt_handler);
+}
+
+// The stamped lines' options, on the prompt-box rows under "~pena":
+//   3  any angle / axes only      5  the dash length
+//   4  solid / dashed             6  the gap length
+// and row 8 ends the tool.
+constexpr int kSquareRow = 3;
+constexpr int kDashedRow = 4;
+constexpr int kDashRow = 5;
+constexpr int kGapRow = 6;
+constexpr int kEndRow = 8;
+
+std::string option_label(Context& ctx, const char* code) { return prompt_label(ctx, code).substr(0, 9); }
+
+void show_lintool_options(Context& ctx) {
+  const PenState& pen = pen_state(ctx);
+  show(ctx, {"~pena"});
+  const auto on_row = [&ctx](int row, const std::string& text) {
+    set_text_cursor(ctx, kPromptLeft, prompt_screen_row(row));
+    write_text(ctx, text);
+  };
+  on_row(kSquareRow, option_label(ctx, pen.square ? "~qpenb" : "~qpena"));
+  on_row(kDashedRow, option_label(ctx, pen.dashed ? "~qpend" : "~qpenc"));
+  on_row(kDashRow, "Dash " + std::to_string(pen.dash_length));
+  on_row(kGapRow, "Gap  " + std::to_string(pen.gap_length));
+}
+
+void lintool_prompt_handler(Context& ctx, int row, int x) {
+  if (row < 0) {
+    end_line_sequence(ctx);
+    if (drawing_tool(ctx).stroke != &stamped_line_stroke) set_prompt_handler(ctx, {});
+    return;
+  }
+  record_printf(ctx, "\n*penexe %d %d", row, x);
+  end_line_sequence(ctx);
+  PenState& pen = pen_state(ctx);
+  if (row == kSquareRow) {
+    pen.square = !pen.square;
+    pen.constrain = pen.square;
+  } else if (row == kDashedRow) {
+    pen.dashed = !pen.dashed;
+    apply_dash_options(pen);
+  } else if (row == kEndRow) {
+    // The stamp is the drawing tool again.
+    clear_prompt(ctx);
+    set_prompt_handler(ctx, {});
+    select_drawing_tool(ctx, pen.stamp_kind);
+    return;
+  } else {
+    return;
+  }
+  show_lintool_options(ctx);
 }
 
 }  // namespace
@@ -86,6 +146,22 @@ void sizbsh_tool(Context& ctx) { choose(ctx, kSizbsh); }
 void rline_tool(Context& ctx) { choose_line(ctx, kRline, false, false); }
 void arline_tool(Context& ctx) { choose_line(ctx, kArline, true, false); }
 void qline_tool(Context& ctx) { choose_line(ctx, kQline, false, true); }
+
+void lintool_tool(Context& ctx) {
+  PenState& pen = pen_state(ctx);
+  if (pen.stamp == nullptr) {
+    show(ctx, {"~pend"});
+    return;
+  }
+  // Without a colour of its own the stamped line keeps the stamp's.
+  const std::int32_t stamp_colour = ctx.get<OwnColour>().colour;
+  choose(ctx, kLintool);
+  if (ctx.get<OwnColour>().colour == -1) ctx.get<OwnColour>().colour = stamp_colour;
+  pen.constrain = pen.square;
+  apply_dash_options(pen);
+  show_lintool_options(ctx);
+  set_prompt_handler(ctx, &lintool_prompt_handler);
+}
 
 // With the small cross: a press in the prompt box takes the full cross,
 // any other keeps the small one. With the full cross: back to the small.

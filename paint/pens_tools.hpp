@@ -20,6 +20,7 @@ void rline_tool(Context& ctx);
 void arline_tool(Context& ctx);
 void qline_tool(Context& ctx);
 void crosiz_tool(Context& ctx);
+void lintool_tool(Context& ctx);
 void sizpen_tool(Context& ctx);
 void sizbsh_tool(Context& ctx);
 

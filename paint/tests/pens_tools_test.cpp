@@ -13,6 +13,7 @@
 #include "core/group_tables.hpp"
 #include "core/registry.hpp"
 #include "core/script.hpp"
+#include "config/settings.hpp"
 #include "core/standins.hpp"
 #include "paint/colour.hpp"
 #include "paint/pens.hpp"
@@ -181,6 +182,91 @@ TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
   EXPECT_EQ(r.pixel(100, 100), 0x00ABCDEFu);
   EXPECT_EQ(r.pixel(120, 100), 0x00ABCDEFu);
   EXPECT_EQ(r.pixel(120, 101), 0u);  // size 1: one pixel wide
+}
+
+const ToolEntry kLintoolTools[] = {{lintool_tool, "lintool"}, {nullptr, ""}};
+
+std::string row_of(const RunResult& r, int y, int x1, int x2, std::int32_t colour) {
+  std::string row;
+  for (int x = x1; x <= x2; ++x) row += r.pixel(x, y) == static_cast<std::uint32_t>(colour) ? '#' : '.';
+  return row;
+}
+
+TEST(PenTools, StampedLinesNeedAPaintingToolFirst) {
+  Session s;
+  s.menu_press(12, 1);  // lintool, with no painting tool chosen yet
+  s.stroke({{10, 20}}, {31});
+  s.stroke({{40, 20}}, {31});
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  std::string tool;
+  h.before_start = [&](Context& ctx) {
+    register_tools(ctx, kColourTestTools);
+    register_tools(ctx, kLintoolTools);
+    ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
+    ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
+    ctx.get<Settings>().ctool = "setcol";  // no pen at start
+    lay_out(ctx, hits, false);
+  };
+  h.at_end = [&](Context& ctx) { tool = drawing_tool(ctx).name; };
+  const RunResult r = h.run({"--headless"});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_NE(r.screen.find("Choose a painting tool first"), std::string::npos) << r.screen;
+  EXPECT_EQ(tool, "");
+  EXPECT_EQ(count(r, kWhite), 0);
+}
+
+TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
+  Session s;
+  s.menu_press(10, 0);
+  s.menu_press(4, 2);   // rline, white, size 2: not a stamp
+  s.menu_press(12, 2);  // brush, size 1, white: the stamp
+  s.menu_press(12, 1);  // lintool
+  s.menu_press(7, 4);   // dashed (3 and 2)
+  s.stroke({{10, 20}}, {31});
+  s.stroke({{24, 20}}, {31});
+  s.menu_press(7, 3);   // axes only
+  s.stroke({{10, 60}}, {31});
+  s.stroke({{30, 64}}, {31});  // ends at (30, 60)
+  s.menu_press(7, 8);   // ends the tool: the brush again
+  s.stroke({{100, 100}}, {31});
+  s.stroke({{120, 100}}, {31});
+
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  std::string tool;
+  h.before_start = [&](Context& ctx) {
+    lay_out(ctx, hits, true);
+    register_tools(ctx, kLintoolTools);
+    register_tools(ctx, kColourTestTools);
+    ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
+    ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
+    ctx.get<StandinMenu>().add(ctx, 12, "Brush", "brush", 1, kWhite);
+    PenState& pen = pen_state(ctx);
+    pen.dash_length = 3;
+    pen.gap_length = 2;
+  };
+  h.at_end = [&](Context& ctx) { tool = drawing_tool(ctx).name; };
+  const RunResult recorded = h.run({"--headless"});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
+  EXPECT_EQ(row_of(recorded, 20, 8, 26, kWhite), "..###..###..###....");
+  EXPECT_EQ(row_of(recorded, 60, 8, 32, kWhite), "..###..###..###..###..#..");
+  EXPECT_EQ(row_of(recorded, 64, 8, 32, kWhite), ".........................");
+  EXPECT_EQ(row_of(recorded, 100, 98, 122, kWhite), "..#...................#..");
+  EXPECT_EQ(tool, "brush");
+
+  const std::string script = h.read_data_file("stroke.anm");
+  EXPECT_NE(script.find("\nlintool -1 -1 \n*penexe 4 "), std::string::npos) << script;
+  h.before_start = [&](Context& ctx) {
+    register_tools(ctx, kLintoolTools);
+    PenState& pen = pen_state(ctx);
+    pen.dash_length = 3;
+    pen.gap_length = 2;
+  };
+  h.at_end = nullptr;
+  const RunResult played = h.run({"--headless", "stroke.anm"});
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_TRUE(played.frame == recorded.frame);
 }
 
 TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
