@@ -9,6 +9,7 @@
 #include "display/board.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line_tools.hpp"
+#include "image/buffer_tools.hpp"
 #include "paint/colour_tools.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
@@ -112,6 +113,7 @@ const ToolEntry kStatusTools[] = {
     {setpif, "setpif"},
     {setdmd, "setdmd"},
     {setmmd, "setmmd"},
+    {selbuf, "selbuf"},
     {nothing, "animode"},
     {tstcol, "tstcol"},
     {bkgcol, "bkgcol"},
