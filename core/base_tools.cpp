@@ -11,6 +11,7 @@
 #include "display/status_line_tools.hpp"
 #include "image/buffer_tools.hpp"
 #include "paint/colour_tools.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
 

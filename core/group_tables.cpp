@@ -18,7 +18,6 @@ const ToolEntry kSmoothTools[] = {{nullptr, ""}};
 const ToolEntry kRotsTools[] = {{nullptr, ""}};
 const ToolEntry kFillsTools[] = {{nullptr, ""}};
 const ToolEntry kScalesTools[] = {{nullptr, ""}};
-const ToolEntry kAnimTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kMenuEditTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};

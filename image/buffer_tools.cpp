@@ -11,6 +11,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/buffers.hpp"
+#include "input/keyboard.hpp"
 #include "paint/colour.hpp"
 #include "paint/pipeline.hpp"
 #include "ui/prompt_box.hpp"

@@ -16,6 +16,7 @@
 #include "image/store.hpp"
 #include "paint/pipeline.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/prompt_box.hpp"
 
 namespace pictra {
 namespace {
@@ -286,10 +287,22 @@ TEST_F(BuffersTest, CompactionLeavesThePipelineAndTheCopyStateAlone) {
     before = pixel_state(ctx);
 
     ImageStore& store = ctx.get<ImageStore>();
-    store.on_compaction = [&](bool begins) { compactions += begins; };
+    // The prompt box says "~memor" while the pool moves, then shows what it
+    // showed before.
+    show(ctx, {"~buffa"});
+    const std::string box_before = testing::prompt_box_text(ctx.platform.screen);
+    std::string box_during;
+    auto real = store.on_compaction;
+    store.on_compaction = [&](bool begins) {
+      compactions += begins;
+      real(begins);
+      if (begins) box_during = testing::prompt_box_text(ctx.platform.screen);
+    };
     const Image& screen = px.screen;
     EXPECT_NE(ctx.get<Buffers>().make(screen.width, screen.height), nullptr);
-    store.on_compaction = nullptr;
+    store.on_compaction = real;
+    EXPECT_EQ(testing::prompt_box_text(ctx.platform.screen), box_before);
+    EXPECT_NE(box_during, box_before);
     after = pixel_state(ctx);
     moved_to = first->pool_offset;
     EXPECT_EQ(differs(*first, 1), "") << "buffer 1 keeps its pixels where it moved";

@@ -7,6 +7,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "input/pen.hpp"
 #include "ui/messages.hpp"
 
 namespace pictra {
