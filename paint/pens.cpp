@@ -7,6 +7,7 @@
 #include "core/context.hpp"
 #include "core/script.hpp"
 #include "display/pixels.hpp"
+#include "input/cursor.hpp"
 #include "paint/disc.hpp"
 #include "paint/lines.hpp"
 #include "paint/lines_pipeline.hpp"
@@ -36,14 +37,14 @@ bool DashCounter::next() {
   return value >= 0;
 }
 
-void set_pressure_range(PenState& pen, int low_percent, int high_percent) {
+void set_pressure_range(PenToolState& pen, int low_percent, int high_percent) {
   pen.pressure_high = std::clamp(high_percent, 0, 100);
   pen.pressure_low = std::clamp(low_percent, 0, pen.pressure_high);
   pen.limit_low = scale(31, pen.pressure_low, 100);
   pen.limit_high = scale(31, pen.pressure_high, 100);
 }
 
-int limit_pressure(const PenState& pen, int pressure) {
+int limit_pressure(const PenToolState& pen, int pressure) {
   return std::clamp(pressure, pen.limit_low, std::max(pen.limit_low, pen.limit_high));
 }
 
@@ -97,14 +98,14 @@ bool erase_passes(const EraseTest& test, std::uint32_t d) {
 namespace {
 
 struct PenPartState {
-  PenState pen;
+  PenToolState pen;
   DrawingTool tool;
   PenPartState() { set_pressure_range(pen, kStartPressureLow, kStartPressureHigh); }
 };
 
 }  // namespace
 
-PenState& pen_state(Context& ctx) { return ctx.get<PenPartState>().pen; }
+PenToolState& pen_tool_state(Context& ctx) { return ctx.get<PenPartState>().pen; }
 DrawingTool& drawing_tool(Context& ctx) { return ctx.get<PenPartState>().tool; }
 
 void select_drawing_tool(Context& ctx, const DrawingToolKind& kind) {
@@ -119,15 +120,16 @@ void select_drawing_tool(Context& ctx, const DrawingToolKind& kind) {
     tool.max_size = std::max(kind.max_size, kind.min_size);
   }
   tool.size = std::clamp(tool.size, tool.min_size, tool.max_size);
+  install_tool_cursor(ctx);
   if (kind.stampable) {
-    PenState& pen = pen_state(ctx);
+    PenToolState& pen = pen_tool_state(ctx);
     pen.stamp = kind.stroke;
     pen.stamp_name = kind.name;
     pen.stamp_kind = kind;
   }
 }
 
-void apply_dash_options(PenState& pen) {
+void apply_dash_options(PenToolState& pen) {
   pen.dash = pen.dashed ? DashCounter{std::clamp(pen.dash_length, 1, 50), std::clamp(pen.gap_length, 0, 50), 0}
                         : DashCounter{1, 0, 0};
 }
@@ -135,7 +137,7 @@ void apply_dash_options(PenState& pen) {
 // ---- Stroke routines ----
 
 void pen_stroke(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   Pixels& px = ctx.get<Pixels>();
   pen.line_width = radius_of(drawing_tool(ctx));
   if (s.starts_stroke()) {
@@ -148,7 +150,7 @@ void pen_stroke(Context& ctx, const PenSample& s) {
 }
 
 void antipen_stroke(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   Pixels& px = ctx.get<Pixels>();
   pen.line_width = radius_of(drawing_tool(ctx));
   if (s.starts_stroke()) {
@@ -166,7 +168,7 @@ void brush_stroke(Context& ctx, const PenSample& s) {
 }
 
 void erase_stroke(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   Pixels& px = ctx.get<Pixels>();
   if (s.starts_stroke()) {
     // The colour first touched, without its mask bit; a stroke started on
@@ -186,7 +188,7 @@ void erase_stroke(Context& ctx, const PenSample& s) {
 }
 
 void sizpen_stroke(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   Pixels& px = ctx.get<Pixels>();
   const int w = pressure_pen_width(drawing_tool(ctx).size, pen.tip_size, limit_pressure(pen, s.pressure));
   if (s.starts_stroke()) {
@@ -202,7 +204,7 @@ void sizpen_stroke(Context& ctx, const PenSample& s) {
 }
 
 void sizbsh_stroke(Context& ctx, const PenSample& s) {
-  const PenState& pen = pen_state(ctx);
+  const PenToolState& pen = pen_tool_state(ctx);
   const int r = pressure_brush_radius(drawing_tool(ctx).size, pen.tip_size, limit_pressure(pen, s.pressure));
   fill_disc(ctx.get<Pixels>(), s.x, s.y, r);
 }
@@ -212,7 +214,7 @@ namespace {
 // The band is a line from the start point to the pen's (constrained)
 // position, at radius 0.
 void xor_band(Context& ctx, int x, int y) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   Pixels& px = ctx.get<Pixels>();
   Image* const target = px.target;
   px.target = px.screen_image;
@@ -225,14 +227,14 @@ void xor_band(Context& ctx, int x, int y) {
   px.target = target;
 }
 
-LinePoint line_end(const PenState& pen, int x, int y) {
+LinePoint line_end(const PenToolState& pen, int x, int y) {
   return pen.constrain ? constrain_end(pen.start_x, pen.start_y, x, y) : LinePoint{x, y};
 }
 
 // The press that fixes the start point of a sequence; true when this press
 // ends a segment instead (the rubber band is then gone).
 bool line_press(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   if (!pen.line_started) {
     pen.line_started = true;
     pen.start_x = s.x;
@@ -249,7 +251,7 @@ bool line_press(Context& ctx, const PenSample& s) {
 }  // namespace
 
 void move_rubber_band(Context& ctx, int x, int y) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   // A script plays its presses without showing the band.
   if (!pen.line_started || script_mode(ctx) == kPlayback) return;
   const LinePoint end = line_end(pen, x, y);
@@ -262,7 +264,7 @@ void move_rubber_band(Context& ctx, int x, int y) {
 }
 
 void remove_rubber_band_line(Context& ctx) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   if (!pen.band_shown) return;
   xor_band(ctx, pen.band_x, pen.band_y);
   pen.band_shown = false;
@@ -270,11 +272,11 @@ void remove_rubber_band_line(Context& ctx) {
 
 void end_line_sequence(Context& ctx) {
   remove_rubber_band_line(ctx);
-  pen_state(ctx).line_started = false;
+  pen_tool_state(ctx).line_started = false;
 }
 
 void line_stroke(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   if (!s.starts_stroke()) {
     move_rubber_band(ctx, s.x, s.y);
     return;
@@ -295,7 +297,7 @@ void line_stroke(Context& ctx, const PenSample& s) {
 }
 
 void stamped_line_stroke(Context& ctx, const PenSample& s) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   if (!s.starts_stroke()) {
     move_rubber_band(ctx, s.x, s.y);
     return;
@@ -364,9 +366,20 @@ void cross(Pixels& px, int x, int y, int half_x, int half_y) {
 
 }  // namespace
 
-void draw_pen_cursor(Context& ctx, int x, int y) {
-  const DrawingTool& tool = drawing_tool(ctx);
-  const PenState& pen = pen_state(ctx);
+namespace {
+
+// The rim or the extent box, through the pipeline by exclusive-or on the
+// screen; the crosses are the pen layer's.
+void xor_tool_shape(Context& ctx, const CursorLook& look, int x, int y) {
+  const int r = std::max(look.size - 1, 0);
+  if (r == 0 || look.kind == PenCursor::kCross) {
+    if (ctx.get<PictureCursor>().cross_hair) {
+      xor_cross_hair(ctx, x, y);
+    } else {
+      xor_small_cross(ctx, x, y);
+    }
+    return;
+  }
   Pixels& px = ctx.get<Pixels>();
   Image* const target = px.target;
   px.target = px.screen_image;
@@ -374,26 +387,31 @@ void draw_pen_cursor(Context& ctx, int x, int y) {
     SavedPipeline saved(px.pipeline());
     px.pipeline().set_pipeline(test_code::kAlways, op_code::kXor);
     px.pipeline().set_write_colour(kCursorColour);
-    const int r = radius_of(tool);
-    if (r == 0 || tool.cursor == PenCursor::kCross) {
-      if (pen.full_cross) {
-        const Image& screen = *px.screen_image;
-        px.fill_span(0, y, screen.width - 1);
-        for (int yy = 0; yy < screen.height; ++yy) {
-          if (yy != y) px.put_pixel(x, yy);
-        }
-      } else {
-        cross(px, x, y, aspect_x(5, px.aspx, px.aspy), 5);
-      }
-    } else if (tool.cursor == PenCursor::kCircle) {
-      disc_rim(px, x, y, disc_half_widths(r, px.aspx, px.aspy));
-      if (tool.size >= 5) cross(px, x, y, 1, 1);
+    const std::vector<int> widths = disc_half_widths(r, px.aspx, px.aspy);
+    if (look.kind == PenCursor::kCircle) {
+      disc_rim(px, x, y, widths);
+      if (look.size >= 5) cross(px, x, y, 1, 1);
     } else {
-      const int w = disc_half_widths(r, px.aspx, px.aspy).front();
-      box_outline(px, x - w, y - r, x + w, y + r);
+      box_outline(px, x - widths.front(), y - r, x + widths.front(), y + r);
     }
   }
   px.target = target;
+}
+
+}  // namespace
+
+void draw_tool_cursor(Context& ctx, int x, int y) {
+  const DrawingTool& tool = drawing_tool(ctx);
+  CursorLook& drawn = pen_tool_state(ctx).cursor_drawn;
+  drawn = CursorLook{tool.cursor, tool.size};
+  xor_tool_shape(ctx, drawn, x, y);
+}
+
+void erase_tool_cursor(Context& ctx, int x, int y) { xor_tool_shape(ctx, pen_tool_state(ctx).cursor_drawn, x, y); }
+
+void install_tool_cursor(Context& ctx) {
+  remove_pen_cursor(ctx);
+  ctx.get<PictureCursor>().top = CursorPair{&draw_tool_cursor, &erase_tool_cursor};
 }
 
 }  // namespace pictra

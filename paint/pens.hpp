@@ -48,6 +48,12 @@ enum class PenCursor {
   kExtent,  // the outline of the box the pen's disc fills
 };
 
+// What the cursor of a drawing tool looks like.
+struct CursorLook {
+  PenCursor kind = PenCursor::kCross;
+  int size = 1;
+};
+
 // A drawing tool as its selecting tool describes it. A kind whose minimum
 // size is 0 keeps the sizes of the tool before it (the stamped lines draw
 // with the stamp's).
@@ -93,7 +99,7 @@ struct DashCounter {
   void restart() { counter = 0; }
 };
 
-struct PenState {
+struct PenToolState {
   // The stroke in progress.
   int last_x = 0;
   int last_y = 0;
@@ -135,17 +141,17 @@ struct PenState {
   int limit_high = 31;
   int slow = kStartSlow;  // 0-10
 
-  // The picture cursor's cross: the small one or the full-screen one.
-  bool full_cross = false;
+  // The cursor shape on the picture, to take it off as it was drawn.
+  CursorLook cursor_drawn;
 };
 
 // ---- Kernels ----
 
 // The pressure range in percent (low 0 .. high, high low .. 100), with the
 // limits that follow from it.
-void set_pressure_range(PenState& pen, int low_percent, int high_percent);
+void set_pressure_range(PenToolState& pen, int low_percent, int high_percent);
 // A pressure held within the limits.
-int limit_pressure(const PenState& pen, int pressure);
+int limit_pressure(const PenToolState& pen, int pressure);
 
 // The pressure pen's radius: w = (size x tip - 1) / 100, then
 // w + (p x (size - w - 1)) >> 5, p the limited pressure.
@@ -188,7 +194,7 @@ struct EraseTest {
 bool erase_passes(const EraseTest& test, std::uint32_t d);
 
 // The state shared by the pens, lines and their tools.
-PenState& pen_state(Context& ctx);
+PenToolState& pen_tool_state(Context& ctx);
 DrawingTool& drawing_tool(Context& ctx);
 
 // Makes `kind` the current drawing tool: its routine, sizes and cursor; the
@@ -197,7 +203,7 @@ DrawingTool& drawing_tool(Context& ctx);
 void select_drawing_tool(Context& ctx, const DrawingToolKind& kind);
 // The dash pattern the stamped lines' options give: the dash and gap
 // lengths when dashed, else 1 and 0; the counter starts again.
-void apply_dash_options(PenState& pen);
+void apply_dash_options(PenToolState& pen);
 
 // ---- Stroke routines ----
 //
@@ -232,9 +238,15 @@ void remove_rubber_band_line(Context& ctx);
 // removed and the next press starts afresh.
 void end_line_sequence(Context& ctx);
 
-// The picture cursor of the current drawing tool at (x, y), drawn by
-// exclusive-or in middle grey (drawing it twice removes it); no pixel is
-// painted twice within one cursor.
-void draw_pen_cursor(Context& ctx, int x, int y);
+// The picture cursor of the current drawing tool, the pen layer's cursor
+// pair while no tool shows its own: at size 1 (and always for kCross) the
+// pen layer's small cross or cross-hair, else the rim or the extent box of
+// the tool's disc, by exclusive-or in middle grey with no pixel painted
+// twice. The erase draws the shape it drew, whatever the size is by then.
+void draw_tool_cursor(Context& ctx, int x, int y);
+void erase_tool_cursor(Context& ctx, int x, int y);
+// Takes the cursor off the picture and makes the pair above the picture
+// cursor (select_drawing_tool does it).
+void install_tool_cursor(Context& ctx);
 
 }  // namespace pictra

@@ -12,7 +12,9 @@
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "input/cursor.hpp"
 #include "paint/pens.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -64,7 +66,7 @@ void line_prompt_handler(Context& ctx, int row, int x) {
 
 void choose_line(Context& ctx, const DrawingToolKind& kind, bool anti_alias, bool constrain) {
   choose(ctx, kind);
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   pen.anti_alias = anti_alias;
   pen.constrain = constrain;
   set_prompt_handler(ctx, &line_prompt_handler);
@@ -83,7 +85,7 @@ constexpr int kEndRow = 8;
 std::string option_label(Context& ctx, const char* code) { return prompt_label(ctx, code).substr(0, 9); }
 
 void show_lintool_options(Context& ctx) {
-  const PenState& pen = pen_state(ctx);
+  const PenToolState& pen = pen_tool_state(ctx);
   show(ctx, {"~pena"});
   const auto on_row = [&ctx](int row, const std::string& text) {
     set_text_cursor(ctx, kPromptLeft, prompt_screen_row(row));
@@ -103,7 +105,7 @@ void lintool_prompt_handler(Context& ctx, int row, int x) {
   }
   record_printf(ctx, "\n*penexe %d %d", row, x);
   end_line_sequence(ctx);
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   if (row == kSquareRow) {
     pen.square = !pen.square;
     pen.constrain = pen.square;
@@ -148,7 +150,7 @@ void arline_tool(Context& ctx) { choose_line(ctx, kArline, true, false); }
 void qline_tool(Context& ctx) { choose_line(ctx, kQline, false, true); }
 
 void lintool_tool(Context& ctx) {
-  PenState& pen = pen_state(ctx);
+  PenToolState& pen = pen_tool_state(ctx);
   if (pen.stamp == nullptr) {
     show(ctx, {"~pend"});
     return;
@@ -166,14 +168,13 @@ void lintool_tool(Context& ctx) {
 // With the small cross: a press in the prompt box takes the full cross,
 // any other keeps the small one. With the full cross: back to the small.
 void crosiz_tool(Context& ctx) {
-  PenState& pen = pen_state(ctx);
-  if (pen.full_cross) {
+  if (ctx.get<PictureCursor>().cross_hair) {
     show(ctx, {"~penb"});
-    pen.full_cross = false;
+    toggle_cursor_shape(ctx);
     return;
   }
   show(ctx, {"~penc"});
-  pen.full_cross = read_answer(ctx) == 7;
+  if (read_answer(ctx) == 7) toggle_cursor_shape(ctx);
   clear_prompt(ctx);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/cursor.hpp"
 #include "paint/disc.hpp"
 #include "paint/lines.hpp"
 #include "paint/tests/pens_fixture.hpp"
@@ -80,7 +81,7 @@ TEST(PressureBrush, RadiusFromSizeTipAndPressure) {
 }
 
 TEST(PressureLimits, PressuresOutsideTheRangeCountAsItsEnds) {
-  PenState pen;
+  PenToolState pen;
   set_pressure_range(pen, 32, 65);  // limits scale(31, 32, 100) = 10 and scale(31, 65, 100) = 20
   EXPECT_EQ(pen.limit_low, 10);
   EXPECT_EQ(pen.limit_high, 20);
@@ -243,16 +244,16 @@ TEST(DrawingTool, SelectionKeepsTheSizeInRangeAndRemembersTheStamp) {
   Machine m;
   use(m, kBrush, 30);
   EXPECT_EQ(drawing_tool(m.ctx).size, 30);
-  EXPECT_EQ(pen_state(m.ctx).stamp, &brush_stroke);
+  EXPECT_EQ(pen_tool_state(m.ctx).stamp, &brush_stroke);
   select_drawing_tool(m.ctx, kPen);
   EXPECT_EQ(drawing_tool(m.ctx).size, 8);
   EXPECT_EQ(drawing_tool(m.ctx).max_size, 8);
   // Line tools are not stamps; the stamped lines keep the stamp's sizes.
   select_drawing_tool(m.ctx, kLine);
-  EXPECT_EQ(pen_state(m.ctx).stamp, &pen_stroke);
+  EXPECT_EQ(pen_tool_state(m.ctx).stamp, &pen_stroke);
   select_drawing_tool(m.ctx, kStamped);
-  EXPECT_EQ(pen_state(m.ctx).stamp, &pen_stroke);
-  EXPECT_EQ(pen_state(m.ctx).stamp_name, "pen");
+  EXPECT_EQ(pen_tool_state(m.ctx).stamp, &pen_stroke);
+  EXPECT_EQ(pen_tool_state(m.ctx).stamp_name, "pen");
   EXPECT_EQ(drawing_tool(m.ctx).stroke, &stamped_line_stroke);
   EXPECT_EQ(drawing_tool(m.ctx).min_size, 1);
   EXPECT_EQ(drawing_tool(m.ctx).max_size, 8);
@@ -326,7 +327,7 @@ TEST(PressurePen, AStrokeTapersToTheWidthOfTheLastPressure) {
   sizpen_stroke(m.ctx, press(100, 100, 0));
   EXPECT_EQ(m.changed(), disc_at(m, 100, 100, 0));
   sizpen_stroke(m.ctx, drag(160, 100, 31));
-  EXPECT_EQ(pen_state(m.ctx).previous_width, 14);
+  EXPECT_EQ(pen_tool_state(m.ctx).previous_width, 14);
   PointSet expected = disc_at(m, 100, 100, 0);
   for (const TaperStep& s : taper_steps(100, 100, 160, 100, 0, 14)) expected.merge(line_at(m, s.x1, s.y1, s.x2, s.y2, s.radius));
   const PointSet painted = m.changed();
@@ -334,9 +335,9 @@ TEST(PressurePen, AStrokeTapersToTheWidthOfTheLastPressure) {
   for (const Point& p : disc_at(m, 160, 100, 14)) EXPECT_TRUE(painted.count(p)) << p.first << "," << p.second;
 
   // The pressure limits apply.
-  set_pressure_range(pen_state(m.ctx), 0, 50);  // limit 16
+  set_pressure_range(pen_tool_state(m.ctx), 0, 50);  // limit 16
   sizpen_stroke(m.ctx, press(300, 300, 31));
-  EXPECT_EQ(pen_state(m.ctx).previous_width, pressure_pen_width(16, 0, 16));
+  EXPECT_EQ(pen_tool_state(m.ctx).previous_width, pressure_pen_width(16, 0, 16));
 }
 
 TEST(ConnectedLines, PressesJoinSegmentsAndTheRubberBandLeavesNoTrace) {
@@ -344,7 +345,7 @@ TEST(ConnectedLines, PressesJoinSegmentsAndTheRubberBandLeavesNoTrace) {
   m.clear();
   m.paint_normal(kInk);
   use(m, kLine, 2);
-  PenState& pen = pen_state(m.ctx);
+  PenToolState& pen = pen_tool_state(m.ctx);
   pen.constrain = false;
   line_stroke(m.ctx, press(50, 50));
   EXPECT_TRUE(pen.line_started);
@@ -373,7 +374,7 @@ TEST(ConnectedLines, ConstrainedSegmentsRunAlongTheAxes) {
   m.clear();
   m.paint_normal(kInk);
   use(m, kLine, 1);
-  pen_state(m.ctx).constrain = true;
+  pen_tool_state(m.ctx).constrain = true;
   line_stroke(m.ctx, press(10, 10));
   line_stroke(m.ctx, press(30, 15));  // ends at (30, 10)
   line_stroke(m.ctx, press(33, 40));  // from there: vertical to (30, 40)
@@ -389,7 +390,7 @@ TEST(StampedLines, EveryPointOfTheSegmentGoesToTheStampWithTheDashes) {
   m.paint_normal(kInk);
   use(m, kBrush, 1);
   select_drawing_tool(m.ctx, kStamped);
-  pen_state(m.ctx).dash = DashCounter{3, 2, 0};
+  pen_tool_state(m.ctx).dash = DashCounter{3, 2, 0};
   stamped_line_stroke(m.ctx, press(10, 20));
   stamped_line_stroke(m.ctx, press(24, 20));
   end_line_sequence(m.ctx);
@@ -402,7 +403,7 @@ TEST(StampedLines, EveryPointOfTheSegmentGoesToTheStampWithTheDashes) {
   m.clear();
   use(m, kPen, 1);
   select_drawing_tool(m.ctx, kStamped);
-  pen_state(m.ctx).dash = DashCounter{2, 3, 0};
+  pen_tool_state(m.ctx).dash = DashCounter{2, 3, 0};
   stamped_line_stroke(m.ctx, press(10, 30));
   stamped_line_stroke(m.ctx, press(21, 30));
   end_line_sequence(m.ctx);
@@ -441,22 +442,36 @@ TEST(PenCursor, DrawnTwiceItIsGoneAndNoPixelIsPaintedTwice) {
     Machine m;
     m.clear();
     use(m, c.kind, c.size);
-    pen_state(m.ctx).full_cross = c.full_cross;
+    m.ctx.get<PictureCursor>().cross_hair = c.full_cross;
     // Every pixel of one cursor is the grey: none had it exclusive-ored twice.
-    draw_pen_cursor(m.ctx, 200, 200);
+    draw_tool_cursor(m.ctx, 200, 200);
     const PointSet shown = m.changed();
     EXPECT_FALSE(shown.empty());
     for (const Point& p : shown) EXPECT_EQ(m.at(p.first, p.second), kCursorColour);
-    draw_pen_cursor(m.ctx, 200, 200);
+    // The size changes while it is shown: the erase takes off what was drawn.
+    drawing_tool(m.ctx).size = c.size + 3;
+    erase_tool_cursor(m.ctx, 200, 200);
     EXPECT_TRUE(m.changed().empty());
   }
+}
+
+TEST(PenCursor, ChoosingADrawingToolMakesItsCursorThePictureCursor) {
+  Machine m;
+  m.clear();
+  use(m, kBrush, 12);
+  draw_pen_cursor(m.ctx, 100, 100);  // the pen layer draws the top pair
+  EXPECT_NE(m.at(100, 100), 0u);     // the brush's plus
+  use(m, kPen, 1);                   // takes the old cursor off first
+  EXPECT_TRUE(m.changed().empty());
+  draw_pen_cursor(m.ctx, 100, 100);
+  EXPECT_EQ(m.changed().size(), 9u + 10u);  // the small cross
 }
 
 TEST(PenCursor, ShapesFollowTheToolAndSize) {
   Machine m;
   m.clear();
   use(m, kBrush, 1);
-  draw_pen_cursor(m.ctx, 100, 100);
+  draw_tool_cursor(m.ctx, 100, 100);
   // The small cross: x +- aspect(5) = 4, y +- 5.
   EXPECT_EQ(m.changed().size(), 9u + 10u);
   EXPECT_NE(m.at(104, 100), 0u);
@@ -464,20 +479,20 @@ TEST(PenCursor, ShapesFollowTheToolAndSize) {
   // A brush: the rim of its disc, with the plus from size 5 up.
   m.clear();
   use(m, kBrush, 4);
-  draw_pen_cursor(m.ctx, 100, 100);
+  draw_tool_cursor(m.ctx, 100, 100);
   EXPECT_NE(m.at(103, 100), 0u);
   EXPECT_NE(m.at(100, 103), 0u);
   EXPECT_EQ(m.at(100, 100), 0u);
   m.clear();
   use(m, kBrush, 5);
-  draw_pen_cursor(m.ctx, 100, 100);
+  draw_tool_cursor(m.ctx, 100, 100);
   EXPECT_NE(m.at(100, 100), 0u);
   EXPECT_NE(m.at(101, 100), 0u);
   EXPECT_EQ(m.at(102, 100), 0u);
   // The pen: the box its disc fills.
   m.clear();
   use(m, kPen, 6);
-  draw_pen_cursor(m.ctx, 100, 100);
+  draw_tool_cursor(m.ctx, 100, 100);
   const int w = disc_half_widths(5, 17, 20).front();
   EXPECT_NE(m.at(100 - w, 95), 0u);
   EXPECT_NE(m.at(100 + w, 105), 0u);

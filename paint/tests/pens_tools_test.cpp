@@ -15,6 +15,7 @@
 #include "core/script.hpp"
 #include "config/settings.hpp"
 #include "core/standins.hpp"
+#include "input/cursor.hpp"
 #include "paint/colour.hpp"
 #include "paint/pens.hpp"
 #include "platform/dos.hpp"
@@ -242,7 +243,7 @@ TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
     ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
     ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
     ctx.get<StandinMenu>().add(ctx, 12, "Brush", "brush", 1, kWhite);
-    PenState& pen = pen_state(ctx);
+    PenToolState& pen = pen_tool_state(ctx);
     pen.dash_length = 3;
     pen.gap_length = 2;
   };
@@ -259,7 +260,7 @@ TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
   EXPECT_NE(script.find("\nlintool -1 -1 \n*penexe 4 "), std::string::npos) << script;
   h.before_start = [&](Context& ctx) {
     register_tools(ctx, kLintoolTools);
-    PenState& pen = pen_state(ctx);
+    PenToolState& pen = pen_tool_state(ctx);
     pen.dash_length = 3;
     pen.gap_length = 2;
   };
@@ -290,7 +291,7 @@ TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
     const std::vector<std::pair<int, int>> hits = s.hits();
     bool full_cross = !c.full_cross;
     h.before_start = [&](Context& ctx) { lay_out(ctx, hits, false); };
-    h.at_end = [&](Context& ctx) { full_cross = pen_state(ctx).full_cross; };
+    h.at_end = [&](Context& ctx) { full_cross = ctx.get<PictureCursor>().cross_hair; };
     const RunResult r = h.run({"--headless"});
     ASSERT_EQ(r.exit_code, 0) << r.console;
     EXPECT_EQ(full_cross, c.full_cross);
