@@ -1,7 +1,9 @@
 #include "paint/pens_tools.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
@@ -112,6 +114,12 @@ void lintool_prompt_handler(Context& ctx, int row, int x) {
   } else if (row == kDashedRow) {
     pen.dashed = !pen.dashed;
     apply_dash_options(pen);
+  } else if (row == kDashRow) {
+    pen.dash_length = ask_number(ctx, "~pene", pen.dash_length, 1, 50);
+    apply_dash_options(pen);
+  } else if (row == kGapRow) {
+    pen.gap_length = ask_number(ctx, "~penf", pen.gap_length, 0, 50);
+    apply_dash_options(pen);
   } else if (row == kEndRow) {
     // The stamp is the drawing tool again.
     clear_prompt(ctx);
@@ -122,6 +130,22 @@ void lintool_prompt_handler(Context& ctx, int row, int x) {
     return;
   }
   show_lintool_options(ctx);
+}
+
+// The pressure range dialogue: rows 4 and 6 of "~presso" take the low and
+// the high percentage, row 8 or a press anywhere else closes it.
+constexpr int kLowRow = 4;
+constexpr int kHighRow = 6;
+constexpr int kDoneRow = 8;
+constexpr int kPercentColumn = 33;
+
+void show_pressure_range(Context& ctx, const PenToolState& pen) {
+  show(ctx, {"~presso"});
+  for (const auto& [row, value] : {std::pair{kLowRow, pen.pressure_low}, std::pair{kHighRow, pen.pressure_high}}) {
+    set_text_cursor(ctx, kPercentColumn, prompt_screen_row(row));
+    const std::string text = std::to_string(value) + "%";
+    write_text(ctx, std::string(4 - std::min<std::size_t>(text.size(), 4), ' ') + text);
+  }
 }
 
 }  // namespace
@@ -165,6 +189,33 @@ void lintool_tool(Context& ctx) {
   set_prompt_handler(ctx, &lintool_prompt_handler);
 }
 
+void tipsize_tool(Context& ctx) {
+  PenToolState& pen = pen_tool_state(ctx);
+  pen.tip_size = ask_number(ctx, "~pressd", pen.tip_size, 0, 100);
+}
+
+// Kept for the pen's smoothing, which follows the pen by 10 - slow.
+void slow_tool(Context& ctx) {
+  PenToolState& pen = pen_tool_state(ctx);
+  pen.slow = ask_number(ctx, "~pressf", pen.slow, 0, 10);
+}
+
+void prange_tool(Context& ctx) {
+  PenToolState& pen = pen_tool_state(ctx);
+  for (;;) {
+    show_pressure_range(ctx, pen);
+    if (read_answer(ctx) != 7) break;
+    const int row = pen_event(ctx).item;
+    if (row == kDoneRow) break;
+    if (row == kLowRow) {
+      set_pressure_range(pen, ask_number(ctx, "~pressg", pen.pressure_low, 0, pen.pressure_high), pen.pressure_high);
+    } else if (row == kHighRow) {
+      set_pressure_range(pen, pen.pressure_low, ask_number(ctx, "~pressp", pen.pressure_high, pen.pressure_low, 100));
+    }
+  }
+  clear_prompt(ctx);
+}
+
 // With the small cross: a press in the prompt box takes the full cross,
 // any other keeps the small one. With the full cross: back to the small.
 void crosiz_tool(Context& ctx) {
@@ -181,13 +232,13 @@ void crosiz_tool(Context& ctx) {
 const ToolEntry kPensTools[] = {
     {pen_tool, "pen"},       {antipen_tool, "antipen"}, {brush_tool, "brush"}, {erase_tool, "erase"},
     {rline_tool, "rline"},   {arline_tool, "arline"},   {qline_tool, "qline"}, {crosiz_tool, "crosiz"},
-    {nullptr, ""},
+    {lintool_tool, "lintool"}, {nullptr, ""},
 };
 
+// The pressure group; the brushes and media of the group join this table.
 const ToolEntry kPressureTools[] = {
-    {sizpen_tool, "sizpen"},
-    {sizbsh_tool, "sizbsh"},
-    {nullptr, ""},
+    {tipsize_tool, "tipsize"}, {slow_tool, "slow"},     {sizpen_tool, "sizpen"},
+    {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -23,6 +23,9 @@ void crosiz_tool(Context& ctx);
 void lintool_tool(Context& ctx);
 void sizpen_tool(Context& ctx);
 void sizbsh_tool(Context& ctx);
+void tipsize_tool(Context& ctx);
+void slow_tool(Context& ctx);
+void prange_tool(Context& ctx);
 
 // The pad action's stroke: the present press as a pen sample, given to the
 // current drawing tool's stroke routine.

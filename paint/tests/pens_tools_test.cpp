@@ -54,6 +54,14 @@ class Session {
     }
     h_.pen(0, 0, 0, 0);
   }
+  // A number entered by dragging the pen from one column to another and
+  // pressing there.
+  void drag_number(int from_x, int to_x) {
+    h_.pen(1, raw(from_x, 511), 1000);
+    h_.pen(1, raw(to_x, 511), 1000);
+    h_.pen(3, raw(to_x, 511), 1000);
+    h_.pen(1, raw(to_x, 511), 1000);
+  }
   Harness& harness() { return h_; }
   const std::vector<std::pair<int, int>>& hits() const { return hits_; }
 
@@ -185,8 +193,6 @@ TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
   EXPECT_EQ(r.pixel(120, 101), 0u);  // size 1: one pixel wide
 }
 
-const ToolEntry kLintoolTools[] = {{lintool_tool, "lintool"}, {nullptr, ""}};
-
 std::string row_of(const RunResult& r, int y, int x1, int x2, std::int32_t colour) {
   std::string row;
   for (int x = x1; x <= x2; ++x) row += r.pixel(x, y) == static_cast<std::uint32_t>(colour) ? '#' : '.';
@@ -202,12 +208,11 @@ TEST(PenTools, StampedLinesNeedAPaintingToolFirst) {
   const std::vector<std::pair<int, int>> hits = s.hits();
   std::string tool;
   h.before_start = [&](Context& ctx) {
+    lay_out(ctx, hits, false);
     register_tools(ctx, kColourTestTools);
-    register_tools(ctx, kLintoolTools);
     ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
     ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
     ctx.get<Settings>().ctool = "setcol";  // no pen at start
-    lay_out(ctx, hits, false);
   };
   h.at_end = [&](Context& ctx) { tool = drawing_tool(ctx).name; };
   const RunResult r = h.run({"--headless"});
@@ -223,7 +228,11 @@ TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
   s.menu_press(4, 2);   // rline, white, size 2: not a stamp
   s.menu_press(12, 2);  // brush, size 1, white: the stamp
   s.menu_press(12, 1);  // lintool
-  s.menu_press(7, 4);   // dashed (3 and 2)
+  s.menu_press(7, 5);   // the dash length: 3
+  s.drag_number(0, 21);
+  s.menu_press(7, 6);   // the gap length: 2
+  s.drag_number(0, 20);
+  s.menu_press(7, 4);   // dashed
   s.stroke({{10, 20}}, {31});
   s.stroke({{24, 20}}, {31});
   s.menu_press(7, 3);   // axes only
@@ -238,14 +247,10 @@ TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
   std::string tool;
   h.before_start = [&](Context& ctx) {
     lay_out(ctx, hits, true);
-    register_tools(ctx, kLintoolTools);
     register_tools(ctx, kColourTestTools);
     ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
     ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
     ctx.get<StandinMenu>().add(ctx, 12, "Brush", "brush", 1, kWhite);
-    PenToolState& pen = pen_tool_state(ctx);
-    pen.dash_length = 3;
-    pen.gap_length = 2;
   };
   h.at_end = [&](Context& ctx) { tool = drawing_tool(ctx).name; };
   const RunResult recorded = h.run({"--headless"});
@@ -257,17 +262,64 @@ TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
   EXPECT_EQ(tool, "brush");
 
   const std::string script = h.read_data_file("stroke.anm");
-  EXPECT_NE(script.find("\nlintool -1 -1 \n*penexe 4 "), std::string::npos) << script;
-  h.before_start = [&](Context& ctx) {
-    register_tools(ctx, kLintoolTools);
-    PenToolState& pen = pen_tool_state(ctx);
-    pen.dash_length = 3;
-    pen.gap_length = 2;
-  };
+  EXPECT_NE(script.find("\nlintool -1 -1 \n*penexe 5 "), std::string::npos) << script;
+  EXPECT_NE(script.find("\n*nr 3 "), std::string::npos) << script;
+  h.before_start = nullptr;
   h.at_end = nullptr;
   const RunResult played = h.run({"--headless", "stroke.anm"});
   ASSERT_EQ(played.exit_code, 0) << played.console;
   EXPECT_TRUE(played.frame == recorded.frame);
+}
+
+TEST(PenTools, ThePressureSettingsAreEnteredAndThePressurePenFollowsThem) {
+  Session s;
+  s.menu_press(10, 1);  // _presr
+  s.menu_press(13, 0);  // tipsize: 50
+  s.drag_number(0, 256);
+  s.menu_press(13, 1);  // slow: 5
+  s.drag_number(0, 256);
+  s.menu_press(13, 2);  // prange
+  s.menu_press(7, 4);   // low: 32 percent
+  s.drag_number(0, 164);
+  s.menu_press(7, 6);   // high: 65 percent
+  s.drag_number(511, 247);
+  s.menu_press(7, 1);   // a row that is none of the lines: shown again
+  s.menu_press(7, 8);   // done
+  s.menu_press(4, 0);   // sizpen, size 16
+  s.stroke({{100, 100}}, {31});
+  s.stroke({{300, 100}}, {0});
+
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  PenToolState seen;
+  h.before_start = [&](Context& ctx) {
+    lay_out(ctx, hits, false);
+    auto& menu = ctx.get<StandinMenu>();
+    menu.add(ctx, 13, "Tip", "tipsize");
+    menu.add(ctx, 13, "Slow", "slow");
+    menu.add(ctx, 13, "Range", "prange");
+  };
+  h.at_end = [&](Context& ctx) {
+    const PenToolState& pen = pen_tool_state(ctx);
+    seen.tip_size = pen.tip_size;
+    seen.slow = pen.slow;
+    seen.pressure_low = pen.pressure_low;
+    seen.pressure_high = pen.pressure_high;
+    seen.limit_low = pen.limit_low;
+    seen.limit_high = pen.limit_high;
+  };
+  const RunResult r = h.run({"--headless"});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_EQ(seen.tip_size, 50);
+  EXPECT_EQ(seen.slow, 5);
+  EXPECT_EQ(seen.pressure_low, 32);
+  EXPECT_EQ(seen.pressure_high, 65);
+  EXPECT_EQ(seen.limit_low, 10);
+  EXPECT_EQ(seen.limit_high, 20);
+  // Pressure 31 counts as 20 and 0 as 10: widths 7 + (20 x 8) >> 5 = 12
+  // and 7 + (10 x 8) >> 5 = 9 (tip 50 of size 16).
+  EXPECT_EQ(thickness(r, 100, kRed), 2 * 12 + 1);
+  EXPECT_EQ(thickness(r, 300, kRed), 2 * 9 + 1);
 }
 
 TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
