@@ -39,8 +39,21 @@ const DrawingToolKind kArline{"arline", &line_stroke, 1, 8, PenCursor::kExtent, 
 const DrawingToolKind kQline{"qline", &line_stroke, 1, 8, PenCursor::kExtent, false};
 const DrawingToolKind kLintool{"lintool", &stamped_line_stroke, 0, 0, PenCursor::kExtent, false};
 
+// The current size lives on the status line too (its size field and the
+// start-up size set it there); the drawing tool follows it, within its range.
+void follow_current_size(Context& ctx) {
+  DrawingTool& tool = drawing_tool(ctx);
+  tool.size = std::clamp(ctx.get<StatusLine>().links().size(), tool.min_size, tool.max_size);
+}
+
+void draw_cursor_at_current_size(Context& ctx, int x, int y) {
+  follow_current_size(ctx);
+  draw_tool_cursor(ctx, x, y);
+}
+
 void choose(Context& ctx, const DrawingToolKind& kind) {
   const ToolRecord* record = current_tool(ctx);
+  drawing_tool(ctx).size = ctx.get<StatusLine>().links().size();
   if (record != nullptr && record->size >= 0) drawing_tool(ctx).size = record->size;
   select_drawing_tool(ctx, kind);
   ctx.get<OwnColour>().colour = record != nullptr ? record->colour : -1;
@@ -49,6 +62,7 @@ void choose(Context& ctx, const DrawingToolKind& kind) {
   const DrawingTool& tool = drawing_tool(ctx);
   ctx.get<StatusLine>().links().store_size_range(SizeRange{tool.min_size, tool.max_size});
   show_size(ctx, tool.size);
+  ctx.get<PictureCursor>().top = CursorPair{&draw_cursor_at_current_size, &erase_tool_cursor};
 }
 
 bool is_line_tool(Context& ctx) {
@@ -153,6 +167,7 @@ void show_pressure_range(Context& ctx, const PenToolState& pen) {
 void pen_pad_stroke(Context& ctx) {
   const DrawingTool& tool = drawing_tool(ctx);
   if (tool.stroke == nullptr) return;
+  follow_current_size(ctx);
   const std::int32_t own = ctx.get<OwnColour>().colour;
   if (own != -1) {
     Pipeline& pipeline = ctx.get<Pixels>().pipeline();

@@ -15,8 +15,10 @@
 #include "core/script.hpp"
 #include "config/settings.hpp"
 #include "core/standins.hpp"
+#include "display/status_line.hpp"
 #include "input/cursor.hpp"
 #include "paint/colour.hpp"
+#include "paint/disc.hpp"
 #include "paint/pens.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
@@ -169,9 +171,11 @@ TEST(PenTools, APressOutsideThePictureEndsTheLineSequence) {
   EXPECT_LT(white, 2 * 104 * 4);
 }
 
-// Makes a colour current, as the colour tools would.
+// Makes a colour current, as the colour tools would, and a size, as the
+// status line's size field would.
 void set_colour_tool(Context& ctx) { ctx.get<ColourState>().current = 0x00ABCDEF; }
-const ToolEntry kColourTestTools[] = {{set_colour_tool, "setcol"}, {nullptr, ""}};
+void set_size_tool(Context& ctx) { show_size(ctx, 6); }
+const ToolEntry kColourTestTools[] = {{set_colour_tool, "setcol"}, {set_size_tool, "setsiz"}, {nullptr, ""}};
 
 TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
   Session s;
@@ -191,6 +195,25 @@ TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
   EXPECT_EQ(r.pixel(100, 100), 0x00ABCDEFu);
   EXPECT_EQ(r.pixel(120, 100), 0x00ABCDEFu);
   EXPECT_EQ(r.pixel(120, 101), 0u);  // size 1: one pixel wide
+}
+
+TEST(PenTools, TheSizeSetOnTheStatusLineIsThePensSize) {
+  Session s;
+  s.menu_press(10, 0);
+  s.menu_press(11, 0);  // pen
+  s.menu_press(12, 0);  // the size becomes 6
+  s.stroke({{100, 100}}, {31});
+  Harness& h = s.harness();
+  const std::vector<std::pair<int, int>> hits = s.hits();
+  h.before_start = [&](Context& ctx) {
+    lay_out(ctx, hits, false);
+    register_tools(ctx, kColourTestTools);
+    ctx.get<StandinMenu>().add(ctx, 12, "Size", "setsiz");
+  };
+  const RunResult r = h.run({"--headless"});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  const int rows = static_cast<int>(disc_half_widths(5, 17, 20).size());
+  EXPECT_EQ(thickness(r, 100, 15), 2 * rows - 1);  // the start colour, 15
 }
 
 std::string row_of(const RunResult& r, int y, int x1, int x2, std::int32_t colour) {
@@ -318,8 +341,8 @@ TEST(PenTools, ThePressureSettingsAreEnteredAndThePressurePenFollowsThem) {
   EXPECT_EQ(seen.limit_high, 20);
   // Pressure 31 counts as 20 and 0 as 10: widths 7 + (20 x 8) >> 5 = 12
   // and 7 + (10 x 8) >> 5 = 9 (tip 50 of size 16).
-  EXPECT_EQ(thickness(r, 100, kRed), 2 * 12 + 1);
-  EXPECT_EQ(thickness(r, 300, kRed), 2 * 9 + 1);
+  EXPECT_EQ(thickness(r, 100, kRed), 2 * static_cast<int>(disc_half_widths(12, 17, 20).size()) - 1);
+  EXPECT_EQ(thickness(r, 300, kRed), 2 * static_cast<int>(disc_half_widths(9, 17, 20).size()) - 1);
 }
 
 TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
