@@ -10,7 +10,6 @@
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/script.hpp"
-#include "core/standins.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
@@ -51,18 +50,25 @@ void draw_cursor_at_current_size(Context& ctx, int x, int y) {
   draw_tool_cursor(ctx, x, y);
 }
 
-void choose(Context& ctx, const DrawingToolKind& kind) {
-  const ToolRecord* record = current_tool(ctx);
+// Makes the kind the drawing tool, with the size and colour of the tool
+// record that chose it (none: the current size, and the colour kept).
+void choose_with(Context& ctx, const DrawingToolKind& kind, const ToolRecord* record) {
   drawing_tool(ctx).size = ctx.get<StatusLine>().links().size();
   if (record != nullptr && record->size >= 0) drawing_tool(ctx).size = record->size;
   select_drawing_tool(ctx, kind);
-  ctx.get<OwnColour>().colour = record != nullptr ? record->colour : -1;
+  if (record != nullptr) ctx.get<OwnColour>().colour = record->colour;
   ctx.get<LoopState>().stroke = &pen_pad_stroke;
   // The status line shows the drawing tool's size and knows its range.
   const DrawingTool& tool = drawing_tool(ctx);
   ctx.get<StatusLine>().links().store_size_range(SizeRange{tool.min_size, tool.max_size});
   show_size(ctx, tool.size);
   ctx.get<PictureCursor>().top = CursorPair{&draw_cursor_at_current_size, &erase_tool_cursor};
+}
+
+void choose(Context& ctx, const DrawingToolKind& kind) {
+  const ToolRecord* record = current_tool(ctx);
+  if (record == nullptr) ctx.get<OwnColour>().colour = -1;
+  choose_with(ctx, kind, record);
 }
 
 bool is_line_tool(Context& ctx) {
@@ -135,10 +141,10 @@ void lintool_prompt_handler(Context& ctx, int row, int x) {
     pen.gap_length = ask_number(ctx, "~penf", pen.gap_length, 0, 50);
     apply_dash_options(pen);
   } else if (row == kEndRow) {
-    // The stamp is the drawing tool again.
+    // The stamp is the drawing tool again, in the colour it had.
     clear_prompt(ctx);
     set_prompt_handler(ctx, {});
-    select_drawing_tool(ctx, pen.stamp_kind);
+    choose_with(ctx, pen.stamp_kind, nullptr);
     return;
   } else {
     return;
@@ -209,7 +215,8 @@ void tipsize_tool(Context& ctx) {
   pen.tip_size = ask_number(ctx, "~pressd", pen.tip_size, 0, 100);
 }
 
-// Kept for the pen's smoothing, which follows the pen by 10 - slow.
+// The value the pen's smoothing is to follow the pen by (10 - slow); the
+// pen layer keeps no smoothing yet, so only the value is kept.
 void slow_tool(Context& ctx) {
   PenToolState& pen = pen_tool_state(ctx);
   pen.slow = ask_number(ctx, "~pressf", pen.slow, 0, 10);
