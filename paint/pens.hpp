@@ -41,7 +41,7 @@ struct PenSample {
 using StrokeFn = void (*)(Context& ctx, const PenSample& sample);
 
 // What the picture cursor shows for the current drawing tool at sizes
-// above 1 (at size 1 every tool shows the small cross).
+// above 1 (at size 1 every tool shows the small cross, or the cross-hair).
 enum class PenCursor {
   kCross,   // always the small cross (the character stamp)
   kCircle,  // the disc's rim, with a 3-pixel plus at its centre from size 5 up
