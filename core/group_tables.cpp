@@ -6,7 +6,6 @@ namespace pictra {
 const ToolEntry kFormsTools[] = {{nullptr, ""}};
 const ToolEntry kShapesTools[] = {{nullptr, ""}};
 const ToolEntry kCellsTools[] = {{nullptr, ""}};
-const ToolEntry kPensTools[] = {{nullptr, ""}};
 const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kTextTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
@@ -21,7 +20,6 @@ const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kMenuEditTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};
 const ToolEntry kImageProcTools[] = {{nullptr, ""}};
-const ToolEntry kPressureTools[] = {{nullptr, ""}};
 const ToolEntry kFontsTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
