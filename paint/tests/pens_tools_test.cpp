@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -235,8 +237,14 @@ TEST(PenTools, StampedLinesNeedAPaintingToolFirst) {
     register_tools(ctx, kColourTestTools);
     ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
     ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
-    ctx.get<Settings>().ctool = "setcol";  // no pen at start
   };
+  // No pen at start: the settings file names the colour tool instead.
+  {
+    std::ifstream in(h.sys_dir() / "DEFAULT.SET");
+    std::string settings((std::istreambuf_iterator<char>(in)), {});
+    settings.replace(settings.find("ctool=pen"), 9, "ctool=setcol");
+    h.write_sys_file("DEFAULT.SET", settings);
+  }
   h.at_end = [&](Context& ctx) { tool = drawing_tool(ctx).name; };
   const RunResult r = h.run({"--headless"});
   ASSERT_EQ(r.exit_code, 0) << r.console;
