@@ -9,7 +9,6 @@ const ToolEntry kCellsTools[] = {{nullptr, ""}};
 const ToolEntry kPensTools[] = {{nullptr, ""}};
 const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kDiskTools[] = {{nullptr, ""}};
-const ToolEntry kTextTools[] = {{nullptr, ""}};
 const ToolEntry kSetupTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
