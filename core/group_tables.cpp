@@ -7,7 +7,6 @@ const ToolEntry kFormsTools[] = {{nullptr, ""}};
 const ToolEntry kShapesTools[] = {{nullptr, ""}};
 const ToolEntry kCellsTools[] = {{nullptr, ""}};
 const ToolEntry kBrushesTools[] = {{nullptr, ""}};
-const ToolEntry kTextTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kMovesTools[] = {{nullptr, ""}};

@@ -14,6 +14,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "input/cursor.hpp"
+#include "outline/bitmap_text_tools.hpp"
 #include "paint/pens.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
@@ -37,6 +38,10 @@ const DrawingToolKind kRline{"rline", &line_stroke, 1, 8, PenCursor::kExtent, fa
 const DrawingToolKind kArline{"arline", &line_stroke, 1, 8, PenCursor::kExtent, false};
 const DrawingToolKind kQline{"qline", &line_stroke, 1, 8, PenCursor::kExtent, false};
 const DrawingToolKind kLintool{"lintool", &stamped_line_stroke, 0, 0, PenCursor::kExtent, false};
+// `char` stamps the bitmap-font glyph whose code is the current size, so
+// its sizes are the printable characters.
+void char_stroke(Context& ctx, const PenSample& s) { stamp_char(ctx, s.x, s.y); }
+const DrawingToolKind kChar{"char", &char_stroke, 64, 126, PenCursor::kCross, true};
 
 // The current size lives on the status line too (its size field and the
 // start-up size set it there); the drawing tool follows it, within its range.
@@ -188,6 +193,7 @@ void pen_tool(Context& ctx) { choose(ctx, kPen); }
 void antipen_tool(Context& ctx) { choose(ctx, kAntipen); }
 void brush_tool(Context& ctx) { choose(ctx, kBrush); }
 void erase_tool(Context& ctx) { choose(ctx, kErase); }
+void char_tool(Context& ctx) { choose(ctx, kChar); }
 void sizpen_tool(Context& ctx) { choose(ctx, kSizpen); }
 void sizbsh_tool(Context& ctx) { choose(ctx, kSizbsh); }
 void rline_tool(Context& ctx) { choose_line(ctx, kRline, false, false); }
@@ -253,7 +259,7 @@ void crosiz_tool(Context& ctx) {
 
 const ToolEntry kPensTools[] = {
     {pen_tool, "pen"},       {antipen_tool, "antipen"}, {brush_tool, "brush"}, {erase_tool, "erase"},
-    {rline_tool, "rline"},   {arline_tool, "arline"},   {qline_tool, "qline"}, {crosiz_tool, "crosiz"},
+    {char_tool, "char"},     {rline_tool, "rline"},   {arline_tool, "arline"},   {qline_tool, "qline"}, {crosiz_tool, "crosiz"},
     {lintool_tool, "lintool"}, {nullptr, ""},
 };
 

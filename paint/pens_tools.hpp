@@ -16,6 +16,7 @@ void pen_tool(Context& ctx);
 void antipen_tool(Context& ctx);
 void brush_tool(Context& ctx);
 void erase_tool(Context& ctx);
+void char_tool(Context& ctx);
 void rline_tool(Context& ctx);
 void arline_tool(Context& ctx);
 void qline_tool(Context& ctx);
