@@ -106,18 +106,14 @@ const ToolEntry kBaseTools[] = {
 // The status fields in their order; those whose tools are not built yet
 // are left out (a press on their field then only gives the feedback).
 const ToolEntry kStatusTools[] = {
-    {nothing, "scolor"},
-    {nothing, "rgbcol"},
-    {nothing, "cmycol"},
-    {nothing, "hsvcol"},
     {askpth, "path"},
-    {nothing, "bytef"},
-    {nothing, "stool"},
+    {stsize, "stsize"},
     {setpif, "setpif"},
     {setdmd, "setdmd"},
     {setmmd, "setmmd"},
     {selbuf, "selbuf"},
-    {nothing, "animode"},
+    {depthin, "depthin"},
+    {xparin, "xparin"},
     {tstcol, "tstcol"},
     {bkgcol, "bkgcol"},
     {usrcol, "usrcol"},
