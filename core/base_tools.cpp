@@ -105,8 +105,16 @@ const ToolEntry kBaseTools[] = {
 
 // The status fields in their order; those whose tools are not built yet
 // are left out (a press on their field then only gives the feedback).
+// scolor, rgbcol, cmycol, hsvcol, bytef, stool and animode are status
+// fields whose press does nothing beyond the feedback, by design.
 const ToolEntry kStatusTools[] = {
+    {nothing, "scolor"},
+    {nothing, "rgbcol"},
+    {nothing, "cmycol"},
+    {nothing, "hsvcol"},
     {askpth, "path"},
+    {nothing, "bytef"},
+    {nothing, "stool"},
     {stsize, "stsize"},
     {setpif, "setpif"},
     {setdmd, "setdmd"},
@@ -114,6 +122,7 @@ const ToolEntry kStatusTools[] = {
     {selbuf, "selbuf"},
     {depthin, "depthin"},
     {xparin, "xparin"},
+    {nothing, "animode"},
     {tstcol, "tstcol"},
     {bkgcol, "bkgcol"},
     {usrcol, "usrcol"},
