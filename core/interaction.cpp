@@ -8,6 +8,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "ui/menu_hit.hpp"
 
 namespace pictra {
 

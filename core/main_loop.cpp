@@ -8,6 +8,7 @@
 #include "core/standins.hpp"
 #include "core/timing.hpp"
 #include "display/pixels.hpp"
+#include "ui/menu_display.hpp"
 
 namespace pictra {
 

@@ -5,6 +5,7 @@
 #include "core/main_loop.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -17,6 +17,9 @@
 #include "image/buffers.hpp"
 #include "image/store.hpp"
 #include "outline/bitmap_font.hpp"
+#include "ui/menu_display.hpp"
+#include "ui/menu_hit.hpp"
+#include "ui/menu_table.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
 

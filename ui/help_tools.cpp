@@ -9,6 +9,8 @@
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "ui/index_file.hpp"
+#include "ui/menu_display.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
