@@ -20,6 +20,10 @@ constexpr std::uint32_t kTextColours[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 constexpr std::uint32_t kPresentIntervalMs = 16;
+// With no input for a second, the picture (which only a playing script can
+// change then) is looked at ten times a second instead of sixty.
+constexpr std::uint32_t kIdleAfterMs = 1000;
+constexpr std::uint32_t kIdlePictureIntervalMs = 100;
 
 std::uint64_t hash_pixels(const std::vector<std::uint32_t>& px, int w, int h) {
   std::uint64_t hsh = 1469598103934665603ull ^ (static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h));
@@ -151,6 +155,7 @@ void Window::set_pointer_hidden(bool hidden) {
 
 void Window::handle(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  last_input_ms_ = SDL_GetTicks();
   switch (e.type) {
     case SDL_QUIT:
       // Closing the window ends the program as Ctrl-X does.
@@ -224,10 +229,15 @@ void Window::present_if_due() {
   const std::uint32_t now = SDL_GetTicks();
   if (now - last_present_ms_ < kPresentIntervalMs) return;
   last_present_ms_ = now;
-  present();
+  const bool idle = now - last_input_ms_ > kIdleAfterMs;
+  const bool look_at_picture = !idle || now - last_picture_ms_ >= kIdlePictureIntervalMs;
+  if (look_at_picture) last_picture_ms_ = now;
+  present(look_at_picture);
 }
 
-void Window::present() {
+void Window::present() { present(true); }
+
+void Window::present(bool look_at_picture) {
   bool changed = dirty_;
   dirty_ = false;
   if (platform_.screen.generation() != shown_text_gen_) {
@@ -236,29 +246,7 @@ void Window::present() {
     SDL_UpdateTexture(text_tex_, nullptr, scratch_.data(), Layout::kTextW * 4);
     changed = true;
   }
-  int pw = 512, ph = 400;
-  if (platform_.view) {
-    platform_.view->monitor(picture_, pw, ph);
-  } else {
-    // Before the program shows anything: the frame memory as it is.
-    picture_.resize(512 * 400);
-    for (int r = 0; r < 400; ++r) {
-      const std::uint32_t* src = platform_.board->row(399 - r);
-      for (int x = 0; x < 512; ++x) picture_[static_cast<std::size_t>(r) * 512 + x] = src[x] & 0xFFFFFF;
-    }
-  }
-  ph = std::clamp(ph, 1, Layout::kPictureMaxRows);
-  const std::uint64_t hsh = hash_pixels(picture_, pw, ph);
-  if (hsh != shown_picture_hash_) {
-    shown_picture_hash_ = hsh;
-    SDL_Rect r{0, 0, pw, ph};
-    SDL_UpdateTexture(picture_tex_, &r, picture_.data(), pw * 4);
-    if (ph != layout_.picture_h) {
-      layout_.picture_h = ph;
-      SDL_RenderSetLogicalSize(renderer_, layout_.width(), layout_.height());
-    }
-    changed = true;
-  }
+  if (look_at_picture) changed |= update_picture();
   std::string info = platform_.view ? platform_.view->info() : std::string("Starting");
   if (info != shown_info_) {
     shown_info_ = info;
@@ -273,12 +261,38 @@ void Window::present() {
   SDL_RenderClear(renderer_);
   SDL_Rect text_dst{0, layout_.text_top(), Layout::kTextW, Layout::kTextH};
   SDL_RenderCopy(renderer_, text_tex_, nullptr, &text_dst);
-  SDL_Rect pic_src{0, 0, pw, layout_.picture_h};
+  SDL_Rect pic_src{0, 0, shown_picture_w_, layout_.picture_h};
   SDL_Rect pic_dst{Layout::kPictureLeft, layout_.picture_top(), layout_.picture_w, layout_.picture_h};
   SDL_RenderCopy(renderer_, picture_tex_, &pic_src, &pic_dst);
   SDL_Rect band_dst{0, layout_.panes_h(), layout_.width(), Layout::kBandH};
   SDL_RenderCopy(renderer_, band_tex_, nullptr, &band_dst);
   SDL_RenderPresent(renderer_);
+}
+
+bool Window::update_picture() {
+  int pw = 512, ph = 400;
+  if (platform_.view) {
+    platform_.view->monitor(picture_, pw, ph);
+  } else {
+    // Before the program shows anything: the frame memory as it is.
+    picture_.resize(512 * 400);
+    for (int r = 0; r < 400; ++r) {
+      const std::uint32_t* src = platform_.board->row(399 - r);
+      for (int x = 0; x < 512; ++x) picture_[static_cast<std::size_t>(r) * 512 + x] = src[x] & 0xFFFFFF;
+    }
+  }
+  ph = std::clamp(ph, 1, Layout::kPictureMaxRows);
+  const std::uint64_t hsh = hash_pixels(picture_, pw, ph);
+  if (hsh == shown_picture_hash_) return false;
+  shown_picture_hash_ = hsh;
+  shown_picture_w_ = pw;
+  SDL_Rect r{0, 0, pw, ph};
+  SDL_UpdateTexture(picture_tex_, &r, picture_.data(), pw * 4);
+  if (ph != layout_.picture_h) {
+    layout_.picture_h = ph;
+    SDL_RenderSetLogicalSize(renderer_, layout_.width(), layout_.height());
+  }
+  return true;
 }
 
 AudioSpeaker::AudioSpeaker() {

@@ -76,6 +76,9 @@ class Window {
   explicit Window(platform::Platform& platform);
   void handle(const void* event);
   void present_if_due();
+  void present(bool look_at_picture);
+  // Takes the monitor's picture; true when it changed.
+  bool update_picture();
 
   platform::Platform& platform_;
   SDL_Window* window_ = nullptr;
@@ -89,6 +92,9 @@ class Window {
   std::uint64_t shown_picture_hash_ = 0;
   std::string shown_info_;
   std::uint32_t last_present_ms_ = 0;
+  std::uint32_t last_input_ms_ = 0;
+  std::uint32_t last_picture_ms_ = 0;
+  int shown_picture_w_ = 512;
   bool dirty_ = true;
   bool pointer_hidden_ = false;
   std::vector<std::uint32_t> scratch_;

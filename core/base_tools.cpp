@@ -8,6 +8,10 @@
 #include "core/startup.hpp"
 #include "display/board.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line_tools.hpp"
+#include "image/buffer_tools.hpp"
+#include "paint/colour_tools.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -107,7 +111,17 @@ const ToolEntry kStatusTools[] = {
     {nothing, "hsvcol"},
     {nothing, "bytef"},
     {nothing, "stool"},
+    {setpif, "setpif"},
+    {setdmd, "setdmd"},
+    {setmmd, "setmmd"},
+    {selbuf, "selbuf"},
     {nothing, "animode"},
+    {tstcol, "tstcol"},
+    {bkgcol, "bkgcol"},
+    {usrcol, "usrcol"},
+    {ignore, "ignore"},
+    {olcol, "olcol"},
+    {shdcol, "shdcol"},
     {nullptr, ""},
 };
 

@@ -5,7 +5,6 @@ namespace pictra {
 // Groups whose tools are not built yet.
 const ToolEntry kFormsTools[] = {{nullptr, ""}};
 const ToolEntry kShapesTools[] = {{nullptr, ""}};
-const ToolEntry kImagesTools[] = {{nullptr, ""}};
 const ToolEntry kCellsTools[] = {{nullptr, ""}};
 const ToolEntry kPensTools[] = {{nullptr, ""}};
 const ToolEntry kBrushesTools[] = {{nullptr, ""}};
@@ -20,7 +19,6 @@ const ToolEntry kSmoothTools[] = {{nullptr, ""}};
 const ToolEntry kRotsTools[] = {{nullptr, ""}};
 const ToolEntry kFillsTools[] = {{nullptr, ""}};
 const ToolEntry kScalesTools[] = {{nullptr, ""}};
-const ToolEntry kAnimTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kMenuEditTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};

@@ -5,15 +5,23 @@
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
+#include "core/script.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line.hpp"
+#include "paint/colour.hpp"
+#include "paint/pipeline.hpp"
 
 namespace pictra {
 
 void set_startup_colours(Context& ctx) {
+  // The current, test and outline colours start as 15.
   Settings& s = ctx.get<Settings>();
   s.color = 15;
   s.tcol = 15;
-  note_standin(ctx, "colour and test colour 15 in the settings record");
+  ColourState& c = ctx.get<ColourState>();
+  c.current = 15;
+  c.test = 15;
+  c.outline = 15;
 }
 
 void set_board_colour_defaults(Context& ctx) {
@@ -44,12 +52,26 @@ void hide_palette_window(Context&) {}
 void reset_palette_mode(Context&) {}
 void palette_press(Context&, int) {}
 void colour_run_load(Context&, int, int) {}
-void show_script_mode(Context&) {}
+void show_script_mode(Context& ctx) { show_script_state(ctx, script_mode(ctx)); }
 
-void set_current_size(Context& ctx, int) { note_standin(ctx, "no status line to take the size"); }
+void set_current_size(Context& ctx, int size) { show_size(ctx, size); }
 
-void update_status_line(Context&) {}
-void load_drawing_state(Context&) {}
+void update_status_line(Context& ctx) { redraw_status_line(ctx); }
+
+void load_drawing_state(Context& ctx) {
+  // The current colour painted with the draw mode, through the mask mode,
+  // with the transparency and depth of the settings.
+  const Settings& s = ctx.get<Settings>();
+  ModeSettings m;
+  m.mask_mode = s.test;
+  m.draw_mode = s.draw;
+  m.move_mode = s.move;
+  m.transparency = s.xpar;
+  m.depth = s.depth;
+  m.current_colour = ctx.get<ColourState>().current;
+  m.mask_reference = ctx.get<StatusLine>().links().mask_reference();
+  painting_preparation(ctx, m);
+}
 void hide_mask_overlay(Context&) {}
 void reset_mask_display(Context&) {}
 void remove_rubber_band(Context&) {}

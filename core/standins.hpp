@@ -50,12 +50,6 @@ platform::ProgramView::PenMapping pen_mapping(Context& ctx);
 void raw_for_picture(Context& ctx, int x, int y, int& raw_x, int& raw_y);
 void remove_pen_cursor(Context& ctx);
 
-// ---- Dialogues (core/standin_dialogue.cpp) ----
-
-// The hit reader of tools that wait for a press: interactive, wait_hit();
-// recording, also the "*phit" tag; playback, the tag instead of a press.
-int read_answer(Context& ctx);
-
 // ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);

@@ -144,7 +144,18 @@ void run_startup(Context& ctx) {
   tablet_start(ctx);
 
   begin_step(ctx, 11, "image memory pool");
-  if (!ctx.get<ImageStore>().set_up()) startup_failure(ctx, "~init02");
+  ImageStore& store = ctx.get<ImageStore>();
+  if (!store.set_up()) startup_failure(ctx, "~init02");
+  // While the pool is compacted the prompt box says so, then shows again
+  // what it showed.
+  store.on_compaction = [&ctx](bool begins) {
+    if (begins) {
+      save_prompt(ctx);
+      show(ctx, {"~memor"});
+    } else {
+      restore_prompt(ctx);
+    }
+  };
 
   begin_step(ctx, 12, "break keys and disk-error handler");
   ctx.platform.break_keys->ignore();

@@ -3,7 +3,14 @@
 // 100 to 2000 spread over the picture's 512 x 400 pixels).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/platform.hpp"
+#include "tests/fixtures/message_files.hpp"
+#include "ui/menu_hit.hpp"
 
 #include "core/context.hpp"
 #include "core/tool.hpp"
@@ -46,6 +53,45 @@ inline TextCell cell_of(int region, int item) {
 inline RawPoint raw_for_row(int region, int item) {
   const TextCell c = cell_of(region, item);
   return raw_for_cell(c.col, c.row);
+}
+
+// Makes every press of the tablet come from afar, so that the menu
+// cursor's hysteresis does not hold it on the row of the press before
+// (a hand moving there would have walked the cursor onto its row).
+inline void presses_from_afar(Context& ctx, SampleTablet& tablet) {
+  tablet.on_read = [&ctx, &tablet, before = tablet.on_read] {
+    if (before) before();
+    if (!tablet.samples.empty() && tablet.samples.front().status == 3) ctx.get<MenuCursor>() = MenuCursor();
+  };
+}
+
+// The same for a run through the harness: wraps the run's tablet (call it
+// from before_start). `before_read`, if given, hears the number of each
+// sample (0 the first) before it is read.
+class PressesFromAfarTablet final : public platform::TabletDriver {
+ public:
+  PressesFromAfarTablet(std::unique_ptr<platform::TabletDriver> inner, Context& ctx,
+                        std::function<void(int)> before_read)
+      : inner_(std::move(inner)), ctx_(ctx), before_read_(std::move(before_read)) {}
+  int call(std::int16_t block[7]) override {
+    const bool read = block[0] == 0;
+    if (read && before_read_) before_read_(reads_);
+    const int status = inner_->call(block);
+    if (read) ++reads_;
+    if (read && status == 3) ctx_.get<MenuCursor>() = MenuCursor();
+    return status;
+  }
+
+ private:
+  std::unique_ptr<platform::TabletDriver> inner_;
+  Context& ctx_;
+  std::function<void(int)> before_read_;
+  int reads_ = 0;
+};
+
+inline void presses_from_afar(Context& ctx, std::function<void(int)> before_read = {}) {
+  ctx.platform.tablet_override =
+      std::make_unique<PressesFromAfarTablet>(std::move(ctx.platform.tablet_override), ctx, std::move(before_read));
 }
 
 // Appends a tool bound by name to tool column 4-6 (which then shows a set

@@ -1,0 +1,210 @@
+// The real program in a real window under Xvfb, driven with xdotool: the
+// text pane read back from a screenshot must equal the program's own
+// screen dump, cell for cell. Skipped when Xvfb, xdotool or ImageMagick's
+// import is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/window.hpp"
+#include "platform/text_screen.hpp"
+
+extern char** environ;
+
+namespace pictra::app {
+extern const std::uint8_t kTextFont[256][16];
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env, const fs::path& out) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+  for (const auto& e : extra_env) env_store.push_back(e);
+  std::vector<char*> env;
+  for (auto& e : env_store) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), env.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Which character a cell of the screenshot shows: its pixels split into the
+// cell's commonest colour (the background) and the rest, matched against
+// every glyph of the font, and their complements for inverted cells.
+std::string read_cells(const std::vector<unsigned char>& rgb, int width, const Layout& layout) {
+  std::map<std::string, std::uint8_t> glyphs;
+  for (int c = 255; c >= 0; --c) {
+    std::string key(reinterpret_cast<const char*>(kTextFont[c]), 16);
+    glyphs[key] = static_cast<std::uint8_t>(c);
+  }
+  std::string text;
+  for (int top = 0; top < 25; ++top) {
+    for (int col = 0; col < 80; ++col) {
+      std::map<std::uint32_t, int> counts;
+      auto px = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(layout.text_top() + top * 16 + y) * width + col * 8 + x) * 3;
+        return (std::uint32_t(rgb[i]) << 16) | (std::uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+      };
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) ++counts[px(x, y)];
+      std::uint32_t bg = counts.begin()->first;
+      for (const auto& [colour, n] : counts)
+        if (n > counts[bg]) bg = colour;
+      std::string bits(16, '\0'), inverse(16, '\0');
+      for (int y = 0; y < 16; ++y) {
+        unsigned char row = 0;
+        for (int x = 0; x < 8; ++x)
+          if (px(x, y) != bg) row |= static_cast<unsigned char>(0x80 >> x);
+        bits[static_cast<std::size_t>(y)] = static_cast<char>(row);
+        inverse[static_cast<std::size_t>(y)] = static_cast<char>(~row);
+      }
+      std::uint8_t ch = '?';
+      if (auto it = glyphs.find(bits); it != glyphs.end()) ch = it->second;
+      else if (auto jt = glyphs.find(inverse); jt != glyphs.end()) ch = jt->second;
+      if (ch == 0 || ch == 255) ch = ' ';
+      platform::append_utf8(text, platform::cp437_to_unicode(ch));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+class XvfbRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!have(tool)) GTEST_SKIP() << tool << " is missing: the window test needs Xvfb, xdotool and ImageMagick";
+    }
+    dir_ = fs::temp_directory_path() / ("pictra-xvfb-" + std::to_string(getpid()));
+    fs::create_directories(dir_ / "data");
+    fs::copy(PICTRA_SYS_DIR, dir_ / "sys", fs::copy_options::recursive);
+    display_ = ":" + std::to_string(70 + getpid() % 200);
+    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1400x600x24", "-nolisten", "tcp"}, {}, dir_ / "xvfb.log");
+    ASSERT_GT(xvfb_, 0);
+    const std::string sock = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 100 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(sock)) << "Xvfb did not start";
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (::testing::Test::HasFailure()) {
+      std::ifstream log(dir_ / "pictra.log");
+      std::cerr << "program output:\n" << std::string((std::istreambuf_iterator<char>(log)), {});
+    }
+    fs::current_path(fs::temp_directory_path(), ec);
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  void start() {
+    fs::current_path(dir_ / "data");
+    program_ = spawn({PICTRA_BINARY, "--sys", (dir_ / "sys").string(), "--frame-file", (dir_ / "frame.mem").string(),
+                      "--screen-dump", (dir_ / "dump.txt").string()},
+                     {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                     dir_ / "pictra.log");
+    ASSERT_GT(program_, 0);
+    window_ = run("DISPLAY=" + display_ + " timeout 20 xdotool search --sync --name '^Pictra$' | head -1");
+    ASSERT_FALSE(window_.empty()) << "no window";
+  }
+  void xdo(const std::string& args) { run("DISPLAY=" + display_ + " xdotool " + args); }
+  void move(int x, int y) { xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y)); }
+  void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  std::vector<unsigned char> screenshot(int& width, int& height) {
+    const fs::path shot = dir_ / "shot.rgb";
+    const std::string geometry = run("DISPLAY=" + display_ + " xdotool getwindowgeometry " + window_ + " | sed -n 's/.*Geometry: //p'");
+    std::sscanf(geometry.c_str(), "%dx%d", &width, &height);
+    run("DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 rgb:" + shot.string());
+    std::ifstream in(shot, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), {});
+  }
+  int wait_exit(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      int status = 0;
+      if (waitpid(program_, &status, WNOHANG) == program_) {
+        program_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      pause(50);
+    }
+    return -2;
+  }
+
+  fs::path dir_;
+  std::string display_;
+  pid_t xvfb_ = -1;
+  pid_t program_ = -1;
+  std::string window_;
+};
+
+// The dump without its bottom line, which the way out clears.
+std::string without_bottom_line(const std::string& screen) {
+  return screen.substr(0, screen.rfind('\n', screen.size() - 2) + 1);
+}
+
+TEST_F(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
+  start();
+  pause(4500);  // past the banner pause
+  move(200, 60);
+  pause(300);
+  move(2000, 2000);  // off the window: no cursor highlight left on screen
+  pause(300);
+  int w = 0, h = 0;
+  const std::vector<unsigned char> rgb = screenshot(w, h);
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(w) * h * 3);
+  Layout layout;
+  ASSERT_GE(w, layout.width());
+  const std::string shown = read_cells(rgb, w, layout);
+  xdo("key --window " + window_ + " ctrl+x");
+  EXPECT_EQ(wait_exit(10), 0);
+  std::ifstream in(dir_ / "dump.txt");
+  const std::string dump((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(dump.empty());
+  EXPECT_EQ(without_bottom_line(shown), without_bottom_line(dump));
+}
+
+}  // namespace
+}  // namespace pictra::app

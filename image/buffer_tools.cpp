@@ -1,0 +1,173 @@
+#include "image/buffer_tools.hpp"
+
+#include <string_view>
+
+#include "config/settings.hpp"
+#include "core/context.hpp"
+#include "core/group_tables.hpp"
+#include "core/interaction.hpp"
+#include "core/script.hpp"
+#include "core/standins.hpp"
+#include "display/pixels.hpp"
+#include "display/status_line.hpp"
+#include "image/buffers.hpp"
+#include "paint/colour.hpp"
+#include "paint/pipeline.hpp"
+#include "ui/prompt_box.hpp"
+
+namespace pictra {
+
+namespace {
+
+// Points the copy ends at two images for as long as it lives. Putting the
+// old ends back, on an escape too, means no later tool finds them on a
+// buffer that has been deleted since.
+class CopyEnds {
+ public:
+  CopyEnds(Pixels& pixels, Image& from, Image& to)
+      : pixels_(pixels), source_(pixels.source), destination_(pixels.destination) {
+    pixels.source = &from;
+    pixels.destination = &to;
+  }
+  ~CopyEnds() {
+    pixels_.source = source_;
+    pixels_.destination = destination_;
+  }
+  CopyEnds(const CopyEnds&) = delete;
+  CopyEnds& operator=(const CopyEnds&) = delete;
+
+ private:
+  Pixels& pixels_;
+  Image* source_;
+  Image* destination_;
+};
+
+// The current buffer, or null after showing `error`.
+Image* current_buffer(Context& ctx, std::string_view error) {
+  Image* buffer = ctx.get<Buffers>().current();
+  if (buffer == nullptr) show_and_wait(ctx, {error});
+  return buffer;
+}
+
+// The copy preparation's choices as the artist has set them.
+ModeSettings current_copy_settings(Context& ctx) {
+  const Settings& s = ctx.get<Settings>();
+  ModeSettings m;
+  m.mask_mode = s.test;
+  m.draw_mode = s.draw;
+  m.move_mode = s.move;
+  m.transparency = s.xpar;
+  m.depth = s.depth;
+  m.current_colour = ctx.get<ColourState>().current;
+  m.mask_reference = ctx.get<StatusLine>().links().mask_reference();
+  return m;
+}
+
+}  // namespace
+
+void plain_copy_whole(Pixels& pixels, Image& from, Image& to) {
+  CopyEnds ends(pixels, from, to);
+  pixels.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
+  pixels.set_block(0, 0, from.width - 1, from.height - 1);
+  pixels.block_copy(0, 0);
+}
+
+void exchange_whole(Pixels& pixels, Image& a, Image& b) {
+  CopyEnds ends(pixels, a, b);
+  pixels.set_block(0, 0, a.width - 1, a.height - 1);
+  pixels.exchange_copy(0, 0);
+}
+
+void makebuf(Context& ctx) {
+  Buffers& buffers = ctx.get<Buffers>();
+  const Image& screen = ctx.get<Pixels>().screen;
+  if (buffers.make(screen.width, screen.height) == nullptr) {
+    show_and_wait(ctx, {"~buffa"});
+    return;
+  }
+  show_buffer_number(ctx, buffers.shown_number());
+  savebuf(ctx);
+}
+
+void savebuf(Context& ctx) {
+  Image* buffer = current_buffer(ctx, "~buffb");
+  if (buffer == nullptr) return;
+  Pixels& pixels = ctx.get<Pixels>();
+  // The buffer keeps the picture alone, without what is shown over it.
+  hide_palette_window(ctx);
+  hide_mask_overlay(ctx);
+  plain_copy_whole(pixels, pixels.screen, *buffer);
+  feedback(ctx);
+}
+
+void fetchb(Context& ctx) {
+  Image* buffer = current_buffer(ctx, "~buffd");
+  if (buffer == nullptr) return;
+  Pixels& pixels = ctx.get<Pixels>();
+  hide_palette_window(ctx);
+  plain_copy_whole(pixels, *buffer, pixels.screen);
+  // A buffer holds no mask tint, so none is on the picture now.
+  show_mask_overlay(ctx, false);
+  feedback(ctx);
+}
+
+void swapbuf(Context& ctx) {
+  Image* buffer = current_buffer(ctx, "~buffc");
+  if (buffer == nullptr) return;
+  Pixels& pixels = ctx.get<Pixels>();
+  hide_palette_window(ctx);
+  hide_mask_overlay(ctx);
+  exchange_whole(pixels, pixels.screen, *buffer);
+  feedback(ctx);
+}
+
+void getblk(Context& ctx) {
+  Image* buffer = current_buffer(ctx, "~buffd");
+  if (buffer == nullptr) return;
+  Pixels& pixels = ctx.get<Pixels>();
+  hide_palette_window(ctx);
+  copy_preparation(ctx, current_copy_settings(ctx));
+  show_unless_playback(ctx, {"~wait"});
+  {
+    CopyEnds ends(pixels, *buffer, pixels.screen);
+    // A row at a time, so that Esc stops the copy where it has got to.
+    for (int y = 0; y < buffer->height; ++y) {
+      poll_keyboard(ctx);
+      pixels.set_block(0, y, buffer->width - 1, y);
+      pixels.block_copy(0, y);
+    }
+  }
+  show_unless_playback(ctx);
+  feedback(ctx);
+}
+
+void selbuf(Context& ctx) {
+  Buffers& buffers = ctx.get<Buffers>();
+  if (current_buffer(ctx, "~buffe") == nullptr) return;
+  if (script_mode(ctx) == kPlayback) {
+    if (buffers.select_number(read_tag_int(ctx)) == nullptr) script_error(ctx);
+  } else {
+    buffers.select_next();
+    record_printf(ctx, " %d ", buffers.current()->number);
+  }
+  show_buffer_number(ctx, buffers.shown_number());
+}
+
+void delbuf(Context& ctx) {
+  Buffers& buffers = ctx.get<Buffers>();
+  if (!buffers.delete_current()) {
+    show_and_wait(ctx, {"~bufff"});
+    return;
+  }
+  show_buffer_number(ctx, buffers.shown_number());
+}
+
+// `bufget`, `getset`, `airget`, `bufsav`, `buflod` and `bufdal` join the
+// table with the box entry, the disc copy, the image files and the
+// questions they need.
+const ToolEntry kImagesTools[] = {
+    {makebuf, "makebuf"}, {savebuf, "savebuf"}, {fetchb, "fetchb"}, {swapbuf, "swapbuf"},
+    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {nullptr, ""},
+};
+
+}  // namespace pictra
