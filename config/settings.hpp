@@ -24,7 +24,9 @@ struct Settings {
   std::int32_t mcol = 0;    // colour of the mask overlay
 
   // Number settings (16-bit signed in the file).
-  int com = 0;
+  // Negative: no serial port set-up; the tablet is a driver built into the
+  // program (tablet.ovr), so that is the default here.
+  int com = -1;
   int aspx = 17;
   int aspy = 20;
   int size = -1;  // size made current at start-up; -1 keeps the built-in one

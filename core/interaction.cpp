@@ -8,6 +8,8 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "input/pen.hpp"
+#include "input/tablet.hpp"
 #include "ui/menu_hit.hpp"
 
 namespace pictra {

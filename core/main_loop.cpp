@@ -8,6 +8,7 @@
 #include "core/standins.hpp"
 #include "core/timing.hpp"
 #include "display/pixels.hpp"
+#include "ui/dialogue_keys.hpp"
 #include "ui/menu_display.hpp"
 
 namespace pictra {
@@ -124,7 +125,9 @@ void event_step(Context& ctx) {
   int region;
   {
     WaitingForHit waiting(loop);
-    region = wait_hit(ctx);
+    // Ctrl-A's break flag is for the next input that can animate: the main
+    // loop waits on through it, or it would take the flag for a stroke.
+    region = wait_hit_for_answer(ctx);
   }
   act_on_press(ctx, region);
 }

@@ -5,6 +5,7 @@
 #include "core/startup.hpp"
 #include "core/unwind.hpp"
 #include "display/monitor.hpp"
+#include "input/pen.hpp"
 
 namespace pictra {
 
@@ -53,10 +54,12 @@ class RunView final : public platform::ProgramView {
   }
   PenMapping pen_mapping() override { return pictra::pen_mapping(ctx_); }
   void raw_for_picture(int x, int y, int& raw_x, int& raw_y) override {
-    pictra::raw_for_picture(ctx_, x, y, raw_x, raw_y);
+    const RawPoint raw = pictra::raw_for_picture(ctx_, x, y);
+    raw_x = raw.x;
+    raw_y = raw.y;
   }
   std::string info() override {
-    const StandinPen& pen = ctx_.get<StandinPen>();
+    const PenState& pen = ctx_.get<PenState>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +
            std::to_string(pen.pressure);
   }

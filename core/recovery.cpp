@@ -5,6 +5,8 @@
 #include "core/main_loop.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "input/cursor.hpp"
+#include "input/pen.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 

@@ -48,7 +48,9 @@ bool build_palette_window(Context& ctx) {
 }
 
 void load_default_palette(Context& ctx) { note_standin(ctx, "no palette, no status colours"); }
-void hide_palette_window(Context&) {}
+bool palette_window_shown(Context& ctx) { return ctx.get<StandinPalette>().shown; }
+void show_palette_window(Context& ctx) { ++ctx.get<StandinPalette>().show_requests; }
+void hide_palette_window(Context& ctx) { ctx.get<StandinPalette>().shown = false; }
 void reset_palette_mode(Context&) {}
 void palette_press(Context&, int) {}
 void colour_run_load(Context&, int, int) {}

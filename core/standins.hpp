@@ -13,42 +13,9 @@
 #include <utility>
 
 #include "core/tool.hpp"
-#include "platform/platform.hpp"
+#include "input/pen.hpp"
 
 namespace pictra {
-
-// ---- Tablet, pen and keyboard (core/standin_input.cpp) ----
-//
-// The pen is read through the platform's tablet driver (the seven-word
-// block) with the default calibration and no gestures; the keyboard poll
-// knows Esc and Ctrl-X only. Without a driver a headless run has no input
-// at all and ends as Ctrl-X does.
-
-constexpr int kPenPressed = 3;
-
-struct StandinPen {
-  bool open = false;
-  std::int16_t block[7] = {};
-  int x = 0;  // picture coordinates
-  int y = 0;
-  int pressure = 0;
-  bool picture_mode = false;
-};
-
-void tablet_start(Context& ctx);
-void tablet_close(Context& ctx);
-// One driver read: updates the position and pressure, returns the status.
-int read_pen(Context& ctx);
-// Waits for a press: -1 in picture mode, 100 in menu mode (the menu layer
-// then classifies it), -1 when the keyboard break flag is set.
-int wait_press(Context& ctx);
-void poll_keyboard(Context& ctx);
-void clamp_pen_into_picture(Context& ctx);
-// For a pointer that stands in for the tablet (the window's mouse): how the
-// pen maps now, and the raw position the program maps to a picture point.
-platform::ProgramView::PenMapping pen_mapping(Context& ctx);
-void raw_for_picture(Context& ctx, int x, int y, int& raw_x, int& raw_y);
-void remove_pen_cursor(Context& ctx);
 
 // ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
@@ -60,6 +27,15 @@ void read_settings(Context& ctx);
 bool load_custom_cursor(Context& ctx);
 bool build_palette_window(Context& ctx);
 void load_default_palette(Context& ctx);
+// The palette window (core/standin_devices.cpp): there is none to show, so
+// it is never shown unless a test says so; the requests to show it are
+// counted.
+struct StandinPalette {
+  bool shown = false;
+  int show_requests = 0;
+};
+bool palette_window_shown(Context& ctx);
+void show_palette_window(Context& ctx);
 void hide_palette_window(Context& ctx);
 void reset_palette_mode(Context& ctx);
 void palette_press(Context& ctx, int swatch);

@@ -6,6 +6,7 @@
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/interaction.hpp"
+#include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
@@ -132,7 +133,7 @@ void getblk(Context& ctx) {
     CopyEnds ends(pixels, *buffer, pixels.screen);
     // A row at a time, so that Esc stops the copy where it has got to.
     for (int y = 0; y < buffer->height; ++y) {
-      poll_keyboard(ctx);
+      if (esc_pressed(ctx)) escape(ctx);
       pixels.set_block(0, y, buffer->width - 1, y);
       pixels.block_copy(0, y);
     }

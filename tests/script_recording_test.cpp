@@ -106,7 +106,7 @@ class ScriptRecordingTest : public ::testing::Test {
       // The stand-in pen has no edge to cross into picture mode: the
       // samples of a press in the picture are read in picture mode.
       testing::presses_from_afar(ctx, [this, &ctx](int read) {
-        ctx.get<StandinPen>().picture_mode = in_picture.count(read) != 0;
+        ctx.get<PenState>().picture_mode = in_picture.count(read) != 0;
       });
       ctx.platform.keyboard.set_pump([this, &ctx] {
         if (batches.empty()) return;

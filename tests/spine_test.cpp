@@ -84,7 +84,9 @@ class SpineTest : public ::testing::Test {
     };
   }
   static void write_messages(const fs::path& dir) {
-    if (!fs::exists(dir / "default.bmp")) fs::copy_file(fs::path(PICTRA_SYS_DIR) / "default.bmp", dir / "default.bmp");
+    for (const char* name : {"default.bmp", "tablet.ovr"}) {
+      if (!fs::exists(dir / name)) fs::copy_file(fs::path(PICTRA_SYS_DIR) / name, dir / name);
+    }
     std::ofstream(dir / "prtstrng.err", std::ios::binary) << index_file(testing::console_texts());
     std::ofstream(dir / "prompt.err", std::ios::binary) << index_file(testing::prompt_texts(), "~PRM\n");
     std::ofstream(dir / "menu.tab", std::ios::binary) << kStartupStrip;
@@ -165,7 +167,7 @@ TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
   }
   EXPECT_EQ(got, names);
   // The steps whose subsystems are not built yet say so; the rest ran in full.
-  EXPECT_EQ(standins, (std::vector<int>{8, 9, 10, 18, 19}));
+  EXPECT_EQ(standins, (std::vector<int>{8, 9, 18, 19}));
   // Entry beeps before and after the start-up sequence.
   ASSERT_GE(r.tones.size(), 2u);
   EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));

@@ -9,6 +9,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "input/tablet.hpp"
 #include "display/pixels.hpp"
 #include "ui/dialogue_keys.hpp"
 #include "ui/format.hpp"

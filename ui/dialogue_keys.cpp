@@ -6,6 +6,7 @@
 #include "core/interaction.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "input/pen.hpp"
 
 namespace pictra {
 
@@ -34,7 +35,7 @@ int wait_hit_for_answer(Context& ctx) {
 }
 
 PenPosition pen_position(Context& ctx) {
-  const StandinPen& pen = ctx.get<StandinPen>();
+  const PenState& pen = ctx.get<PenState>();
   return PenPosition{pen.x, pen.y};
 }
 

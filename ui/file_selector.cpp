@@ -92,7 +92,7 @@ void show_list(Context& ctx, FileSelector& sel, int step) {
     build_list(ctx, sel);
     built_now = true;
   }
-  const int bits = ctx.get<FileQuestionKeys>().bits;
+  const int bits = ctx.get<KeyboardState>().shortcut_bits;
   const bool name_key = (bits & kNameKeyBit) != 0;
   if (!built_now && sel.list.count() <= kShownEntries && (bits & (kNameKeyBit | kSwapKeyBit)) == 0) return;
   const std::string name = picture_name(ctx);
@@ -110,14 +110,14 @@ class QuestionHook {
  public:
   explicit QuestionHook(Context& ctx) : ctx_(ctx), tools_(abort_hooks(ctx).restore_tool) {
     abort_hooks(ctx).restore_tool = [tools = tools_](Context& c) {
-      c.get<FileQuestionKeys>().bits = 0;
+      c.get<KeyboardState>().shortcut_bits = 0;
       if (tools) tools(c);
     };
   }
   QuestionHook(const QuestionHook&) = delete;
   QuestionHook& operator=(const QuestionHook&) = delete;
   void answered() {
-    ctx_.get<FileQuestionKeys>().bits = 0;
+    ctx_.get<KeyboardState>().shortcut_bits = 0;
     abort_hooks(ctx_).restore_tool = tools_;
   }
 
@@ -262,14 +262,14 @@ std::string choose_file(Context& ctx, std::string_view directory, std::string_vi
   sel.rebuild = true;
   show_list(ctx, sel, 0);
   QuestionHook hook(ctx);
-  auto& keys = ctx.get<FileQuestionKeys>();
+  auto& keys = ctx.get<KeyboardState>();
   for (;;) {
-    keys.bits = kFileQuestionOpen;
+    keys.shortcut_bits = kFileQuestionOpen;
     wait_release(ctx);
     while (wait_hit_for_answer(ctx) != 7) {
     }
-    if (keys.bits != kFileQuestionOpen) {
-      if ((keys.bits & kSwapKeyBit) != 0) {
+    if (keys.shortcut_bits != kFileQuestionOpen) {
+      if ((keys.shortcut_bits & kSwapKeyBit) != 0) {
         sel.directory = ctx.get<Settings>().files;
         sel.rebuild = true;
       }

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input/keyboard.hpp"
+
 namespace pictra {
 
 class Context;
@@ -26,16 +28,14 @@ class Context;
 constexpr int kMostFiles = 256;
 constexpr int kShownEntries = 6;
 
-// The shortcut bits of an open file question: the keyboard poll adds the N
-// key's bit (find the picture name in the list) and the F5 key's bit (the
-// data directory was swapped) while kFileQuestionOpen is set, and the wait
-// for a press then ends with the prompt box as its region.
-struct FileQuestionKeys {
-  int bits = 0;
-};
-constexpr int kNameKeyBit = 1;
-constexpr int kSwapKeyBit = 2;
-constexpr int kFileQuestionOpen = 4;
+// The shortcut bits of an open file question live with the keyboard
+// (KeyboardState::shortcut_bits): the keyboard poll adds the N key's bit
+// (find the picture name in the list) and the F5 key's bit (the data
+// directory was swapped) while the question is open, and the wait for a
+// press then ends with the prompt box as its region.
+constexpr int kNameKeyBit = shortcut_bit::kName;
+constexpr int kSwapKeyBit = shortcut_bit::kSwapDirectory;
+constexpr int kFileQuestionOpen = shortcut_bit::kQuestionOpen;
 
 // ---- The list (kernel) ----
 

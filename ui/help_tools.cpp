@@ -8,6 +8,7 @@
 #include "core/main_loop.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
+#include "input/pen.hpp"
 #include "ui/index_file.hpp"
 #include "ui/menu_display.hpp"
 #include "ui/menu_hit.hpp"

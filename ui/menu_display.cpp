@@ -9,6 +9,7 @@
 #include "core/main_loop.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "input/pen.hpp"
 #include "platform/text_screen.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
@@ -82,7 +83,7 @@ MenuSet* set_on_row(MenuGroup* group, int item) {
 
 void show_set(Context& ctx, MenuSet* set, int column) {
   if (!is_tool_column(column)) return;
-  suspend_cursor(ctx);
+  suspend_menu_cursor(ctx);
   ctx.get<MenuDisplay>().sets[static_cast<std::size_t>(column - kFirstToolColumn)] = set;
   const ScreenRegion& r = region_rect(column);
   clear_region(ctx, r);
@@ -92,7 +93,7 @@ void show_set(Context& ctx, MenuSet* set, int column) {
 
 void show_group(Context& ctx, MenuGroup* group, int column) {
   if (!is_group_column(column)) return;
-  suspend_cursor(ctx);
+  suspend_menu_cursor(ctx);
   // A group the menu no longer holds is not shown.
   if (!list_holds(ctx.get<MenuModel>().groups, group)) group = nullptr;
   ctx.get<MenuDisplay>().groups[static_cast<std::size_t>(column - kFirstGroupColumn)] = group;
@@ -117,7 +118,7 @@ void redraw_tool_column(Context& ctx, int column) {
 }
 
 void draw_screen(Context& ctx) {
-  suspend_cursor(ctx);
+  suspend_menu_cursor(ctx);
   refresh_text_colours(ctx);
   platform::TextScreen& screen = ctx.platform.screen;
   screen.clear(7);
@@ -145,8 +146,8 @@ void draw_screen(Context& ctx) {
   }
 
   update_status_line(ctx);
-  const PenEvent& pen = pen_event(ctx);
-  show_coordinates(ctx, pen.x, pen.y);
+  const PenState& pen = ctx.get<PenState>();
+  show_pen_coordinates(ctx, pen.x, pen.y);
 }
 
 void group_picker(Context& ctx, int item) {
@@ -200,15 +201,6 @@ std::string set_help_name(Context& ctx, int column, int item) {
   if (!is_group_column(column)) return {};
   const MenuSet* s = set_on_row(ctx.get<MenuDisplay>().groups[static_cast<std::size_t>(column - 1)], item);
   return s != nullptr ? s->help : std::string();
-}
-
-void show_coordinates(Context& ctx, int x, int y) {
-  const ScreenRegion& r = region_rect(kCoordinateBox);
-  char line[32];
-  std::snprintf(line, sizeof line, "X:%7d", x);
-  write_entry(ctx, r, 0, line);
-  std::snprintf(line, sizeof line, "Y:%7d", y);
-  write_entry(ctx, r, 1, line);
 }
 
 }  // namespace pictra

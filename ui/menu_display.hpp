@@ -54,8 +54,4 @@ ToolRecord* strip_tools(Context& ctx, int strip);
 std::string group_help_name(Context& ctx, int item);
 std::string set_help_name(Context& ctx, int column, int item);
 
-// Writes a position into the coordinate box: "X:%7d" on its upper row and
-// "Y:%7d" on its lower one.
-void show_coordinates(Context& ctx, int x, int y);
-
 }  // namespace pictra

@@ -3,6 +3,7 @@
 #include "core/context.hpp"
 #include "core/main_loop.hpp"
 #include "display/pixels.hpp"
+#include "input/pen.hpp"
 #include "platform/text_screen.hpp"
 
 namespace pictra {
@@ -84,11 +85,11 @@ void move_menu_cursor(Context& ctx, int x, int y) {
 
 void remove_menu_cursor(Context& ctx) { ctx.get<MenuCursor>().remove(ctx.platform.screen); }
 
-void suspend_cursor(Context& ctx) { ctx.get<MenuCursor>().suspend(ctx.platform.screen); }
+void suspend_menu_cursor(Context& ctx) { ctx.get<MenuCursor>().suspend(ctx.platform.screen); }
 
 int hit_test(Context& ctx) {
   PenEvent& pen = pen_event(ctx);
-  if (pen.region == kPadArea) {
+  if (ctx.get<PenState>().picture_mode) {
     // The palette window's swatches and the icons on the picture take
     // their presses here once they exist; until then it is all pad.
     pen.item = kNoRegion;

@@ -56,13 +56,13 @@ class MenuCursor {
 // in menu mode (x, y in picture coordinates), removed when the pen leaves.
 void move_menu_cursor(Context& ctx, int x, int y);
 void remove_menu_cursor(Context& ctx);
-void suspend_cursor(Context& ctx);
+void suspend_menu_cursor(Context& ctx);
 
 // Classifies the last press (the pen event's position) and gives its
 // region code, setting the pen event's item. In menu mode: the text-screen
 // region of the cell and its row counted from the region's top row, or 100
-// for a cell in none. A press the pen layer reported in picture mode
-// (region -1) is the pad area; without icons its item is 100.
+// for a cell in none. In picture mode the pad area; without icons its item
+// is 100.
 int hit_test(Context& ctx);
 
 }  // namespace pictra

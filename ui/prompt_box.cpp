@@ -7,6 +7,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "input/pen.hpp"
 #include "ui/messages.hpp"
 #include "ui/menu_hit.hpp"
 
@@ -104,7 +105,7 @@ void set_text_cursor(Context& ctx, int col, int row) { ctx.platform.screen.set_c
 void write_text(Context& ctx, std::string_view text) {
   // The menu cursor's highlights flip attributes: they come off before a
   // write and go back on with the next pen sample.
-  suspend_cursor(ctx);
+  suspend_menu_cursor(ctx);
   platform::TextScreen& screen = ctx.platform.screen;
   const Colours c = colours(ctx);
   int col = screen.cursor_col();
@@ -131,7 +132,7 @@ void write_text(Context& ctx, std::string_view text) {
 }
 
 void clear_prompt(Context& ctx) {
-  suspend_cursor(ctx);
+  suspend_menu_cursor(ctx);
   auto& box = ctx.get<PromptBox>();
   const std::uint8_t normal = static_cast<std::uint8_t>(ctx.get<Settings>().text);
   for (int row = kPromptBottom; row <= kPromptTop; ++row) {

@@ -138,7 +138,7 @@ class ColourToolsTest : public testing::PartsTest {
 };
 
 TEST_F(ColourToolsTest, PickingAMaskedPixelKeepsItsMaskBitAndRecordsIt) {
-  ctx->get<StandinPen>().picture_mode = true;
+  ctx->get<PenState>().picture_mode = true;
   tablet->samples.push_back({3, 1000, 1000});  // the press that ran the tool, still held
   tablet->samples.push_back({1, 1000, 1000});
   std::string prompt;
@@ -168,7 +168,7 @@ TEST_F(ColourToolsTest, PressesOutsideThePictureAreIgnored) {
   tablet->samples.push_back({1});
   tablet->samples.push_back({3, 700, 600});
   tablet->on_read = [this] {
-    if (tablet->samples.size() == 1) ctx->get<StandinPen>().picture_mode = true;
+    if (tablet->samples.size() == 1) ctx->get<PenState>().picture_mode = true;
   };
   run(bkgcol);
   const PenEvent& pen = pen_event(*ctx);

@@ -117,6 +117,12 @@ void Harness::write_data_file(const std::string& name, const std::string& conten
 
 std::string Harness::read_data_file(const std::string& name) const { return slurp(data_dir_ / name); }
 
+std::string Harness::write_replay(const std::string& contents, const std::string& name) {
+  const fs::path path = root_ / name;
+  std::ofstream(path, std::ios::binary) << contents;
+  return path.string();
+}
+
 void Harness::pen(int status, int x, int y, int pressure) {
   pen_queue_.push_back(PenSample{status, x, y, pressure});
 }
@@ -129,14 +135,20 @@ void Harness::keys(const std::string& text) {
 
 RunResult Harness::run(std::vector<std::string> args) {
   bool has_sys = false;
-  for (const auto& a : args) has_sys |= a == "--sys";
+  bool replay = false;
+  for (const auto& a : args) {
+    has_sys |= a == "--sys";
+    replay |= a == "--replay";
+  }
   if (!has_sys) {
     args.insert(args.begin(), sys_dir_.string());
     args.insert(args.begin(), "--sys");
   }
   platform_->env = platform::Environment(env_);
-  platform_->tablet_override =
-      std::make_unique<QueueTablet>(std::move(pen_queue_), *platform_, stall_limit);
+  if (queue_tablet && !replay) {
+    platform_->tablet_override =
+        std::make_unique<QueueTablet>(std::move(pen_queue_), *platform_, stall_limit);
+  }
   pen_queue_.clear();
 
   RunResult r;

@@ -12,6 +12,10 @@
 // When the queued pen samples are used up, the run ends as Ctrl-X does. A
 // run that goes on waiting for input long after that fails the test with
 // what the prompt box shows.
+//
+// A run given "--replay FILE" (see write_replay), or one with queue_tablet
+// cleared, reads the pen through the driver the program chooses itself
+// instead of the queue.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +77,10 @@ class Harness {
   void write_data_file(const std::string& name, const std::string& contents);
   std::string read_data_file(const std::string& name) const;
 
+  // Writes a replay file (docs/replay.md) beside the system directory and
+  // gives its path, for "--replay".
+  std::string write_replay(const std::string& contents, const std::string& name = "input.rpl");
+
   // Queued input.
   void pen(int status, int x, int y, int pressure = 31);
   void key(std::uint16_t key_word);
@@ -91,6 +99,8 @@ class Harness {
 
   // Dry reads allowed after the queue is used up before the run fails.
   int stall_limit = 20000;
+  // False: the run reads the pen through tablet.ovr's driver.
+  bool queue_tablet = true;
 
   // Called with the run's context before the program starts (to lay out
   // stand-in state, register test tools) and at its end (to look at it).

@@ -130,7 +130,7 @@ TEST_F(FileSelectorTest, AnEmptyDirectoryOffersThePictureName) {
   EXPECT_EQ(row(seen, 1), "DEFAULT");
   EXPECT_EQ(row(seen, 2), "");
   EXPECT_EQ(box(), std::string(9, '\n'));  // cleared after the choice
-  EXPECT_EQ(ctx->get<FileQuestionKeys>().bits, 0);
+  EXPECT_EQ(ctx->get<KeyboardState>().shortcut_bits, 0);
   EXPECT_FALSE(abort_hooks(*ctx).restore_tool);
 }
 
@@ -148,7 +148,7 @@ TEST_F(FileSelectorTest, TheAskingToolsRestoreRoutineIsKeptAndRunByAnAbort) {
   hover(100);
   EXPECT_TRUE(escaped([&] { choose(); }));
   EXPECT_EQ(ctx->get<Undone>().times, 1);
-  EXPECT_EQ(ctx->get<FileQuestionKeys>().bits, 0);
+  EXPECT_EQ(ctx->get<KeyboardState>().shortcut_bits, 0);
 }
 
 TEST_F(FileSelectorTest, SixNamesHaveNoControlsAndEmptyRowsDoNothing) {
@@ -225,7 +225,7 @@ TEST_F(FileSelectorTest, TheNameKeyScrollsToThePictureName) {
   tablet->on_read = [&, noted] {
     noted();
     if (!tablet->samples.empty() && tablet->samples.front().status == 3 && ++presses == 1) {
-      ctx->get<FileQuestionKeys>().bits |= kNameKeyBit;
+      ctx->get<KeyboardState>().shortcut_bits |= kNameKeyBit;
     }
   };
   pick(5, 2);  // ends the wait: the list scrolls, nothing is picked
@@ -245,7 +245,7 @@ TEST_F(FileSelectorTest, AfterF5TheListComesFromTheSwappedDirectory) {
     noted();
     if (!tablet->samples.empty() && tablet->samples.front().status == 3 && ++presses == 1) {
       ctx->get<Settings>().files = "other/";
-      ctx->get<FileQuestionKeys>().bits |= kSwapKeyBit;
+      ctx->get<KeyboardState>().shortcut_bits |= kSwapKeyBit;
     }
   };
   pick(2);

@@ -7,6 +7,7 @@
 #include "core/main_loop.hpp"
 #include "core/registry.hpp"
 #include "core/script.hpp"
+#include "input/pen.hpp"
 #include "tests/fixtures/parts.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/menu_table.hpp"
@@ -62,8 +63,8 @@ TEST_F(MenuDisplayTest, TheScreenShowsTheMenuInItsRegions) {
       "perm 1\ntool Pen pen\nperm 4\ntool Ninechars box\n"
       "group Abcdefghi G1\nset Pens S1\ntool Ninechars box\ntool Missing nosuch\n"
       "group Two G2\nset Shapes S2\nset More S3\ngroup Three\ngroup Four\n");
-  pen_event(*ctx).x = 123;
-  pen_event(*ctx).y = -45;
+  ctx->get<PenState>().x = 123;
+  ctx->get<PenState>().y = -45;
   draw_screen(*ctx);
   EXPECT_EQ(cells(24, 0, 5), "PICTRA");
   // The group list, from its top row.
@@ -217,7 +218,6 @@ TEST_F(MenuDisplayTest, AHitGivesTheRegionAndTheRowFromItsTop) {
   };
   PenEvent& pen = pen_event(*ctx);
   for (const Case& c : cases) {
-    pen.region = 100;  // the pen layer's answer in menu mode
     pen.x = testing::point_for_cell(c.col, 90, 512);
     pen.y = testing::point_for_cell(c.row, 30, 400);
     ctx->get<MenuCursor>() = MenuCursor();  // no hysteresis from the case before
@@ -225,7 +225,7 @@ TEST_F(MenuDisplayTest, AHitGivesTheRegionAndTheRowFromItsTop) {
     EXPECT_EQ(pen.item, c.item) << c.col << "," << c.row;
   }
   // In picture mode every press is on the pad.
-  pen.region = -1;
+  ctx->get<PenState>().picture_mode = true;
   EXPECT_EQ(hit_test(*ctx), -1);
   EXPECT_EQ(pen.item, 100);
 }
@@ -247,14 +247,14 @@ TEST_F(MenuDisplayTest, WritesToTheScreenTakeTheCursorOffFirst) {
   EXPECT_NE(screen().get(10, 22).attr, plain.get(10, 22).attr);
   show(*ctx, {"Hello"});
   move_menu_cursor(*ctx, x, y);
-  suspend_cursor(*ctx);
+  suspend_menu_cursor(*ctx);
   // And on the tool's row while its column is redrawn.
   at(55, 13);
   move_menu_cursor(*ctx, x, y);
   redraw_tool_column(*ctx, 4);
   move_menu_cursor(*ctx, x, y);
   remove_menu_cursor(*ctx);
-  suspend_cursor(*ctx);
+  suspend_menu_cursor(*ctx);
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) EXPECT_EQ(screen().get(col, row), plain.get(col, row)) << col << "," << row;
   }

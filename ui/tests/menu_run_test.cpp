@@ -10,6 +10,7 @@
 #include "core/startup.hpp"
 #include "tests/fixtures/message_files.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
@@ -51,6 +52,7 @@ class MenuRun : public ::testing::Test {
     h.at_end = [this](Context& ctx) {
       seen = ctx.get<Seen>().lines;
       trace = ctx.get<StartupState>().trace;
+      suspend_menu_cursor(ctx);  // the pen rests on the tool's row at the end
       for (int col = 60; col <= 68; ++col) after.push_back(ctx.platform.screen.get(col, 12));
     };
   }

@@ -1,0 +1,114 @@
+#include "input/cursor.hpp"
+
+#include <algorithm>
+
+#include "config/settings.hpp"
+#include "core/arith.hpp"
+#include "core/context.hpp"
+#include "display/pixels.hpp"
+
+namespace pictra {
+
+namespace {
+
+constexpr int kCrossArm = 5;
+
+void flip(Image& screen, int x, int y) {
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
+  *screen.locate(x, y) ^= kCursorXor;
+}
+
+void flip_row(Image& screen, int y, int x1, int x2) {
+  if (y < 0 || y >= screen.height) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, screen.width - 1);
+  if (x1 > x2) return;
+  std::uint32_t* p = screen.locate(x1, y);
+  for (int x = x1; x <= x2; ++x) *p++ ^= kCursorXor;
+}
+
+// The column without its crossing point, which the row has flipped.
+void flip_column(Image& screen, int x, int y1, int y2, int skip) {
+  for (int y = y1; y <= y2; ++y) {
+    if (y != skip) flip(screen, x, y);
+  }
+}
+
+void standard_draw(Context& ctx, int x, int y) {
+  if (ctx.get<PictureCursor>().cross_hair) {
+    xor_cross_hair(ctx, x, y);
+  } else {
+    xor_small_cross(ctx, x, y);
+  }
+}
+
+CursorPair standard_pair() { return CursorPair{standard_draw, standard_draw}; }
+
+CursorPair& top_pair(PictureCursor& c) {
+  if (!c.top.draw) c.top = standard_pair();
+  return c.top;
+}
+
+}  // namespace
+
+void xor_small_cross(Context& ctx, int x, int y) {
+  Image& screen = ctx.get<Pixels>().screen;
+  const Settings& s = ctx.get<Settings>();
+  const int r = aspect_x(kCrossArm, s.aspx, s.aspy);
+  flip_row(screen, y, x - r, x + r);
+  flip_column(screen, x, y - kCrossArm, y + kCrossArm, y);
+}
+
+void xor_cross_hair(Context& ctx, int x, int y) {
+  Image& screen = ctx.get<Pixels>().screen;
+  flip_row(screen, y, 0, screen.width - 1);
+  flip_column(screen, x, 0, screen.height - 1, y);
+}
+
+void draw_pen_cursor(Context& ctx, int x, int y) {
+  PictureCursor& c = ctx.get<PictureCursor>();
+  if (c.shown && c.x == x && c.y == y) return;
+  remove_pen_cursor(ctx);
+  CursorPair& pair = top_pair(c);
+  pair.draw(ctx, x, y);
+  c.shown = true;
+  c.x = x;
+  c.y = y;
+}
+
+void remove_pen_cursor(Context& ctx) {
+  PictureCursor& c = ctx.get<PictureCursor>();
+  if (!c.shown) return;
+  c.shown = false;
+  top_pair(c).erase(ctx, c.x, c.y);
+}
+
+void toggle_cursor_shape(Context& ctx) {
+  remove_pen_cursor(ctx);
+  PictureCursor& c = ctx.get<PictureCursor>();
+  c.cross_hair = !c.cross_hair;
+}
+
+void push_pen_cursor(Context& ctx, CursorPair pair) {
+  remove_pen_cursor(ctx);
+  PictureCursor& c = ctx.get<PictureCursor>();
+  if (static_cast<int>(c.saved.size()) < kMaxSavedCursors) c.saved.push_back(top_pair(c));
+  c.top = std::move(pair);
+}
+
+void pop_pen_cursor(Context& ctx) {
+  remove_pen_cursor(ctx);
+  PictureCursor& c = ctx.get<PictureCursor>();
+  if (c.saved.empty()) {
+    c.top = standard_pair();
+    return;
+  }
+  c.top = std::move(c.saved.back());
+  c.saved.pop_back();
+}
+
+CursorPush::CursorPush(Context& ctx, CursorPair pair) : ctx_(ctx) { push_pen_cursor(ctx, std::move(pair)); }
+
+CursorPush::~CursorPush() { pop_pen_cursor(ctx_); }
+
+}  // namespace pictra
