@@ -4,7 +4,6 @@
 #include "core/main_loop.hpp"
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
-#include "platform/text_screen.hpp"
 
 namespace pictra {
 
@@ -24,35 +23,47 @@ TextCell MenuCursor::cell(int x, int y, int picture_width, int picture_height) {
   return c;
 }
 
-void MenuCursor::flip_cell(platform::TextScreen& screen, TextCell at) {
+platform::Cell MenuCursor::flip_cell(platform::TextScreen& screen, TextCell at) {
   screen.put_attr(at.col, at.row, static_cast<std::uint8_t>(screen.get(at.col, at.row).attr ^ kFlip));
+  return screen.get(at.col, at.row);
 }
 
-void MenuCursor::flip_bar(platform::TextScreen& screen) {
+void MenuCursor::unflip_cell(platform::TextScreen& screen, TextCell at, platform::Cell left) {
+  if (screen.get(at.col, at.row) == left) flip_cell(screen, at);
+}
+
+void MenuCursor::show_bar(platform::TextScreen& screen) {
   const ScreenRegion& r = region_rect(bar_region_);
-  for (int col = r.left; col <= r.right; ++col) flip_cell(screen, TextCell{col, bar_row_});
+  for (int col = r.left; col <= r.right; ++col) {
+    bar_left_[static_cast<std::size_t>(col - r.left)] = flip_cell(screen, TextCell{col, bar_row_});
+  }
+  bar_on_ = true;
+}
+
+void MenuCursor::hide_bar(platform::TextScreen& screen) {
+  const ScreenRegion& r = region_rect(bar_region_);
+  for (int col = r.left; col <= r.right; ++col) {
+    unflip_cell(screen, TextCell{col, bar_row_}, bar_left_[static_cast<std::size_t>(col - r.left)]);
+  }
+  bar_on_ = false;
 }
 
 void MenuCursor::move(platform::TextScreen& screen, int x, int y, int picture_width, int picture_height) {
   if (shown_ && x == x_ && y == y_) return;
-  if (cell_on_) flip_cell(screen, cell_);
+  if (cell_on_) unflip_cell(screen, cell_, cell_left_);
   cell_on_ = false;
   const TextCell c = cell(x, y, picture_width, picture_height);
   int region = region_at(c.col, c.row);
   if (region == kNoRegion) region = kNoRow;
-  if (bar_on_ && (region != bar_region_ || c.row != bar_row_)) {
-    flip_bar(screen);
-    bar_on_ = false;
-  }
+  if (bar_on_ && (region != bar_region_ || c.row != bar_row_)) hide_bar(screen);
   if (!bar_on_ && region != kNoRow) {
     bar_region_ = region;
     bar_row_ = c.row;
-    flip_bar(screen);
-    bar_on_ = true;
+    show_bar(screen);
   }
   if (on_screen(c)) {
     cell_ = c;
-    flip_cell(screen, cell_);
+    cell_left_ = flip_cell(screen, cell_);
     cell_on_ = true;
   }
   shown_ = true;
@@ -61,15 +72,14 @@ void MenuCursor::move(platform::TextScreen& screen, int x, int y, int picture_wi
 }
 
 void MenuCursor::remove(platform::TextScreen& screen) {
-  if (cell_on_) flip_cell(screen, cell_);
+  if (cell_on_) unflip_cell(screen, cell_, cell_left_);
   cell_on_ = false;
   shown_ = false;
 }
 
 void MenuCursor::suspend(platform::TextScreen& screen) {
   remove(screen);
-  if (bar_on_) flip_bar(screen);
-  bar_on_ = false;
+  if (bar_on_) hide_bar(screen);
 }
 
 namespace {

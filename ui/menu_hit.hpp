@@ -3,23 +3,22 @@
 // same vertical hysteresis, so the highlighted row is the row a press hits.
 #pragma once
 
+#include <array>
 #include <optional>
 
+#include "platform/text_screen.hpp"
 #include "ui/text_screen_layout.hpp"
 
 namespace pictra {
 
 class Context;
 
-namespace platform {
-class TextScreen;
-}
-
 // The menu cursor: the highlighted row of the region under the pen and the
 // cell under the pen itself, both shown by flipping the cell attributes
 // with an exclusive or of 0x77, so that flipping them again restores them
 // exactly. Anything that writes to the text screen suspends the cursor
-// first; the next move draws it again.
+// first; the next move draws it again. A cell written over while it was
+// highlighted is left as it was written.
 class MenuCursor {
  public:
   static constexpr std::uint8_t kFlip = 0x77;
@@ -38,8 +37,12 @@ class MenuCursor {
   bool row_shown() const { return bar_on_; }
 
  private:
-  void flip_cell(platform::TextScreen& screen, TextCell at);
-  void flip_bar(platform::TextScreen& screen);
+  // Flips a cell and gives what it left there.
+  static platform::Cell flip_cell(platform::TextScreen& screen, TextCell at);
+  // Flips it back unless it was written over since.
+  static void unflip_cell(platform::TextScreen& screen, TextCell at, platform::Cell left);
+  void show_bar(platform::TextScreen& screen);
+  void hide_bar(platform::TextScreen& screen);
 
   std::optional<int> row_;  // the cursor's row for the hysteresis
   bool shown_ = false;      // drawn for the pen position below
@@ -47,9 +50,11 @@ class MenuCursor {
   int y_ = 0;
   bool cell_on_ = false;
   TextCell cell_{0, 0};
+  platform::Cell cell_left_{};
   bool bar_on_ = false;
   int bar_region_ = 0;
   int bar_row_ = 0;  // screen row
+  std::array<platform::Cell, 80> bar_left_{};  // from the region's left column
 };
 
 // The menu cursor of the run, for the pen layer: moved with every sample

@@ -222,5 +222,17 @@ TEST_F(MenuCursorTest, HighlightsFlipAndComeBackExactly) {
   EXPECT_EQ(flipped(), Cells{});
 }
 
+TEST_F(MenuCursorTest, ACellWrittenUnderTheHighlightKeepsWhatWasWritten) {
+  move_to(5, 22);
+  screen.put(20, 22, 'x', 0x1E);  // written over while the row is highlighted
+  screen.put(5, 22, 'y', 0x2F);   // and under the pen
+  cursor.suspend(screen);
+  EXPECT_EQ(screen.get(20, 22), (platform::Cell{'x', 0x1E}));
+  EXPECT_EQ(screen.get(5, 22), (platform::Cell{'y', 0x2F}));
+  before.put(20, 22, 'x', 0x1E);
+  before.put(5, 22, 'y', 0x2F);
+  EXPECT_EQ(flipped(), (std::set<std::pair<int, int>>{}));
+}
+
 }  // namespace
 }  // namespace pictra
