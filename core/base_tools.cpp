@@ -1,5 +1,6 @@
 #include "core/base_tools.hpp"
 
+#include "config/setup_tools.hpp"
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/interaction.hpp"
@@ -57,7 +58,6 @@ void zap_tool(Context& ctx) {
   wait_release(ctx);
 }
 
-// `wtstup` (the settings writer) joins the table when settings are built.
 const ToolEntry kBaseTools[] = {
     {exit_tool, "exit"},
     {nothing, "magnify"},
@@ -66,6 +66,7 @@ const ToolEntry kBaseTools[] = {
     {zap_tool, "zap"},
     {dodoc, "dodoc"},
     {dodox, "dodox"},
+    {wtstup, "wtstup"},
     {open_group<kFormsTools>, "_forms"},
     {open_group<kShapesTools>, "_shapes"},
     {open_group<kImagesTools>, "_images"},
@@ -109,6 +110,7 @@ const ToolEntry kStatusTools[] = {
     {nothing, "rgbcol"},
     {nothing, "cmycol"},
     {nothing, "hsvcol"},
+    {askpth, "path"},
     {nothing, "bytef"},
     {nothing, "stool"},
     {setpif, "setpif"},

@@ -6,7 +6,6 @@
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/script.hpp"
-#include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "paint/colour.hpp"
 #include "paint/pipeline.hpp"
@@ -29,18 +28,6 @@ void set_board_colour_defaults(Context& ctx) {
 }
 
 void mark_pen_position(Context&, bool) {}
-
-void read_settings(Context& ctx) {
-  // The colour setters keep the background colour where the pixel
-  // primitives read it.
-  ctx.get<Pixels>().background_colour = static_cast<std::uint32_t>(ctx.get<Settings>().bcol);
-  note_standin(ctx, "built-in defaults, DEFAULT.SET not read");
-}
-
-bool load_custom_cursor(Context& ctx) {
-  note_standin(ctx, "custom cursor not loaded");
-  return true;
-}
 
 bool build_palette_window(Context& ctx) {
   note_standin(ctx, "no palette window");

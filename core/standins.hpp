@@ -23,8 +23,6 @@ void set_startup_colours(Context& ctx);
 // The colour state's defaults that depend on the board.
 void set_board_colour_defaults(Context& ctx);
 void mark_pen_position(Context& ctx, bool shown);
-void read_settings(Context& ctx);
-bool load_custom_cursor(Context& ctx);
 bool build_palette_window(Context& ctx);
 void load_default_palette(Context& ctx);
 // The palette window (core/standin_devices.cpp): there is none to show, so

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "config/custom_cursor.hpp"
 #include "config/settings.hpp"
+#include "config/settings_file.hpp"
 #include "core/base_tools.hpp"
 #include "core/context.hpp"
 #include "core/main_loop.hpp"

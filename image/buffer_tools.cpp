@@ -14,6 +14,7 @@
 #include "image/buffers.hpp"
 #include "paint/colour.hpp"
 #include "paint/pipeline.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -163,12 +164,27 @@ void delbuf(Context& ctx) {
   show_buffer_number(ctx, buffers.shown_number());
 }
 
-// `bufget`, `getset`, `airget`, `bufsav`, `buflod` and `bufdal` join the
-// table with the box entry, the disc copy, the image files and the
-// questions they need.
+void bufdal(Context& ctx) {
+  Buffers& buffers = ctx.get<Buffers>();
+  if (buffers.count() == 0) {
+    show_and_wait(ctx, {"~bufff"});
+    return;
+  }
+  // A played script does not ask: its recording asked, and said that the
+  // answer goes into the script.
+  const int mode = script_mode(ctx);
+  if (mode != kPlayback && !ask(ctx, mode == kRecording ? "~imaged" : "~imagec")) return;
+  buffers.delete_all();
+  show_buffer_number(ctx, buffers.shown_number());
+  feedback_and_release(ctx);
+}
+
+// `bufget`, `getset` and `airget` join the table with the box entry and
+// the disc copy they need.
 const ToolEntry kImagesTools[] = {
     {makebuf, "makebuf"}, {savebuf, "savebuf"}, {fetchb, "fetchb"}, {swapbuf, "swapbuf"},
-    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {nullptr, ""},
+    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {bufdal, "bufdal"},
+    {nullptr, ""},
 };
 
 }  // namespace pictra

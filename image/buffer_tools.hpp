@@ -34,5 +34,8 @@ void getblk(Context& ctx);   // current buffer onto the screen with the move mod
 // playback that number is read and its buffer made current.
 void selbuf(Context& ctx);
 void delbuf(Context& ctx);  // the current buffer deleted
+// Every buffer deleted, after a yes (not asked during playback); the next
+// makebuf numbers from 1 again.
+void bufdal(Context& ctx);
 
 }  // namespace pictra

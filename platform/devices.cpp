@@ -28,8 +28,24 @@ std::int32_t RealClock::hundredths() {
          static_cast<std::int32_t>(tv.tv_usec / 10000);
 }
 
+DateTime RealClock::date_time() {
+  const time_t now = time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
 void RealClock::sleep(int n) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10 * (n < 1 ? 1 : n)));
+}
+
+DateTime VirtualClock::date_time() {
+  DateTime d = kDate;
+  const std::int32_t seconds = now_ / 100;
+  d.hour = seconds / 3600;
+  d.minute = seconds / 60 % 60;
+  d.second = seconds % 60;
+  return d;
 }
 
 void VirtualClock::advance(int n) { now_ = (now_ + n) % kHundredthsPerDay; }

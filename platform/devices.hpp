@@ -36,11 +36,24 @@ class CapturingConsole final : public Console {
   std::string text_;
 };
 
+// A calendar date and time of day, local time.
+struct DateTime {
+  int year = 1990;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
 // Time of day in hundredths of a second since midnight.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual std::int32_t hundredths() = 0;
+  // The date and time now (what saved files are stamped with).
+  virtual DateTime date_time() = 0;
   // Gives the processor away for about n hundredths (at least one tick).
   // Waiting loops call this, never spin.
   virtual void sleep(int n) = 0;
@@ -49,14 +62,20 @@ class Clock {
 class RealClock : public Clock {
  public:
   std::int32_t hundredths() override;
+  DateTime date_time() override;
   void sleep(int n) override;
 };
 
-// A clock that only moves when it is asked to: sleep advances it.
+// A clock that only moves when it is asked to: sleep advances it. Its
+// date stays on one day, so runs stamp their files alike.
 class VirtualClock final : public Clock {
  public:
+  static constexpr DateTime kDate{1994, 6, 15, 0, 0, 0};
+
   explicit VirtualClock(std::int32_t start = 0) : now_(start) {}
   std::int32_t hundredths() override { return now_; }
+  // The fixed date, at the clock's time of day.
+  DateTime date_time() override;
   void sleep(int n) override { advance(n < 1 ? 1 : n); }
   void advance(int n);
   void set(std::int32_t t) { now_ = t; }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,11 +81,6 @@ void quiet_tool(Context&) {}
 const ToolEntry kProbeTools[] = {{length_probe, "plen"},  {height_probe, "phigh"}, {where_probe, "pwhere"},
                                  {file_probe, "pfile"},   {quiet_tool, "pen"},     {nullptr, ""}};
 
-// The raw tablet x and y that the default calibration maps to picture
-// point (x, y).
-int raw_x(int x) { return 100 + (x * 1900 + 510) / 511; }
-int raw_y(int y, int height = 400) { return 100 + (y * 1900 + height - 2) / (height - 1); }
-
 class ScriptRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,11 +97,7 @@ class ScriptRecordingTest : public ::testing::Test {
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kProbeTools);
       ctx.get<LoopState>().stroke = dot_stroke;
-      // The stand-in pen has no edge to cross into picture mode: the
-      // samples of a press in the picture are read in picture mode.
-      testing::presses_from_afar(ctx, [this, &ctx](int read) {
-        ctx.get<PenState>().picture_mode = in_picture.count(read) != 0;
-      });
+
       ctx.platform.keyboard.set_pump([this, &ctx] {
         if (batches.empty()) return;
         const std::string box = testing::prompt_box_text(ctx.platform.screen);
@@ -122,52 +112,34 @@ class ScriptRecordingTest : public ::testing::Test {
     };
   }
 
-  // A press on row `item` of a region (100: a frame line; -1: the picture
-  // at (x, y)), with hovers before it so that every wait for a release
-  // finds a sample. On a region the press is at x when that lies within the
-  // region's columns, else in its middle.
-  void press(int region, int item, int x = 250, int y = 200) {
+  // A press on row `item` of a region (100: a frame line; at x on a
+  // prompt-box line), or with region -1 in the picture at (x, y).
+  void press(int region, int item, int x = -1, int y = 200) {
     if (region == -1) {
-      for (int i = 0; i < 6; ++i) in_picture.insert(samples + i);
+      pen.press_picture(x, y);
     } else {
-      const TextCell cell = region == 100 ? TextCell{39, 20} : testing::cell_of(region, item);
-      const int col = pen_cell(x, 0, 512, 400).col;
-      if (region == 100 || col < region_rect(region).left || col > region_rect(region).right) {
-        x = testing::point_for_cell(cell.col, 90, 512);
-      }
-      y = testing::point_for_cell(cell.row, 30, 400);
+      pen.press_menu(region, item, x);
     }
-    hovers(3, x, y);
-    pen(3, x, y);
-    hovers(2, x, y);
   }
   // A press that no hit test classifies (it ends a drag).
   void tip(int x, int y = 200) {
     hovers(3, x, y);
-    pen(3, x, y);
+    pen.sample(3, x, y);
     hovers(2, x, y);
   }
-  void hovers(int n, int x = 250, int y = 200) {
-    for (int i = 0; i < n; ++i) pen(1, x, y);
-  }
-  void pen(int status, int x, int y) {
-    h.pen(status, raw_x(x), raw_y(y));
-    ++samples;
-  }
+  void hovers(int n, int x = 250, int y = 200) { pen.hovers(n, x, y); }
   void type_when(std::string shown, std::string keys) { batches.emplace_back(std::move(shown), std::move(keys)); }
 
   testing::RunResult run(std::vector<std::string> args) {
     testing::RunResult r = h.run(std::move(args));
-    samples = 0;
-    in_picture.clear();
+    pen.new_run();
     EXPECT_TRUE(batches.empty()) << "keys not typed: " << batches.front().second;
     batches.clear();
     return r;
   }
 
   testing::Harness h;
-  int samples = 0;              // queued for the next run
-  std::set<int> in_picture;     // the samples read in picture mode
+  testing::PenSession pen{h};
   std::deque<std::pair<std::string, std::string>> batches;
   std::vector<std::string> trace;
   int mode = -1;

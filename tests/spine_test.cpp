@@ -167,7 +167,7 @@ TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
   }
   EXPECT_EQ(got, names);
   // The steps whose subsystems are not built yet say so; the rest ran in full.
-  EXPECT_EQ(standins, (std::vector<int>{8, 9, 18, 19}));
+  EXPECT_EQ(standins, (std::vector<int>{8, 18, 19}));
   // Entry beeps before and after the start-up sequence.
   ASSERT_GE(r.tones.size(), 2u);
   EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));
@@ -258,7 +258,7 @@ TEST_F(SpineTest, TheCommandLinePlaysTheLastScriptThatOpens) {
 }
 
 TEST_F(SpineTest, AForbiddenStartUpToolGivesWayToTheBrush) {
-  setup.push_back([](Context& ctx) { ctx.get<Settings>().ctool = "chalk"; });
+  h.write_sys_file("DEFAULT.SET", "ctool=chalk\n");
   testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.console.find("\nchalk may not start the program; the brush is used.\n"), std::string::npos)
@@ -284,7 +284,7 @@ TEST_F(SpineTest, AnUnreadableDefaultFontEndsTheStart) {
 }
 
 TEST_F(SpineTest, TheStartUpToolRunsOnceWithTheBreakKeysIgnored) {
-  setup.push_back([](Context& ctx) { ctx.get<Settings>().ctool = "probe"; });
+  h.write_sys_file("DEFAULT.SET", "ctool=probe\n");
   bool after = true;
   inspect.push_back([&](Context& ctx) { after = ctx.platform.break_keys->ignored(); });
   testing::RunResult r = h.run({"--headless"});
@@ -326,7 +326,7 @@ TEST_F(SpineTest, ExitAnsweredElsewhereCarriesOn) {
 
 TEST_F(SpineTest, ZapClearsThePictureToTheBackgroundOnlyWhenAnsweredInTheBox) {
   menu(4, "Zap", "zap");
-  setup.push_back([](Context& ctx) { ctx.get<Settings>().bcol = 0x123456; });
+  h.write_sys_file("DEFAULT.SET", "bcol=1193046\n");  // 0x123456
   hit(4, 0);
   hit(0, 0);  // answered outside the box
   press();

@@ -48,108 +48,6 @@ int wrap_position(const FileList& list, int position) {
 
 std::string picture_name(Context& ctx) { return ctx.get<Settings>().name; }
 
-// The text column of a press, as the menu hit test finds it.
-int text_column(Context& ctx, int x) {
-  return div32(static_cast<std::int64_t>(x) * 90, ctx.get<Pixels>().screen.width) - 3;
-}
-
-void write_display_rows(Context& ctx, const FileSelector& sel) {
-  const int left = kPromptLeft + (sel.preview_mode ? 16 : 0);
-  for (int k = 0; k < 7; ++k) {
-    const int row = prompt_screen_row(k + 1);
-    set_text_cursor(ctx, left, row);
-    write_text(ctx, std::string(kRowCells - 1, ' '));
-    const std::string& text = sel.rows[static_cast<std::size_t>(k)];
-    const std::size_t visible = text.rfind("^m", 0) == 0 ? text.size() - 2 : text.size();
-    set_text_cursor(ctx, left, row);
-    write_text(ctx, text + std::string(visible < kRowCells ? kRowCells - visible : 0, ' '));
-  }
-}
-
-void write_question(Context& ctx, const FileSelector& sel) {
-  if (sel.list.count() > kShownEntries) {
-    show_unless_playback(ctx, {sel.question, "~askfe"});
-  } else {
-    show_unless_playback(ctx, {sel.question});
-  }
-}
-
-void build_list(Context& ctx, FileSelector& sel) {
-  const std::string pattern = sel.directory + "*." + sel.extension;
-  const std::vector<std::string> found = ctx.platform.dos.find(pattern);
-  if (found.size() > static_cast<std::size_t>(kMostFiles)) {
-    show_and_wait(ctx, {"~askfa", prompt_format(ctx, "~qaskfc", "Only the first %d are listed.", {kMostFiles})});
-  }
-  sel.list = make_file_list(found);
-  sel.position = 0;
-  sel.rebuild = false;
-}
-
-// Shows the list after a scroll step; builds it first when it must be.
-void show_list(Context& ctx, FileSelector& sel, int step) {
-  bool built_now = false;
-  if (sel.rebuild) {
-    build_list(ctx, sel);
-    built_now = true;
-  }
-  const int bits = ctx.get<KeyboardState>().shortcut_bits;
-  const bool name_key = (bits & kNameKeyBit) != 0;
-  if (!built_now && sel.list.count() <= kShownEntries && (bits & (kNameKeyBit | kSwapKeyBit)) == 0) return;
-  const std::string name = picture_name(ctx);
-  sel.position = name_key ? name_position(sel.list, name) : scroll_position(sel.list, sel.position, step);
-  sel.rows = display_rows(sel.list, sel.position, name);
-  remove_menu_cursor(ctx);
-  if (built_now || name_key) write_question(ctx, sel);
-  write_display_rows(ctx, sel);
-}
-
-// The file question's part of the first restore hook: an abort clears the
-// shortcut bits before the asking tool's own routine runs, and an answer
-// gives the tool its routine back.
-class QuestionHook {
- public:
-  explicit QuestionHook(Context& ctx) : ctx_(ctx), tools_(abort_hooks(ctx).restore_tool) {
-    abort_hooks(ctx).restore_tool = [tools = tools_](Context& c) {
-      c.get<KeyboardState>().shortcut_bits = 0;
-      if (tools) tools(c);
-    };
-  }
-  QuestionHook(const QuestionHook&) = delete;
-  QuestionHook& operator=(const QuestionHook&) = delete;
-  void answered() {
-    ctx_.get<KeyboardState>().shortcut_bits = 0;
-    abort_hooks(ctx_).restore_tool = tools_;
-  }
-
- private:
-  Context& ctx_;
-  std::function<void(Context&)> tools_;
-};
-
-void show_help(Context& ctx, FileSelector& sel) {
-  show_unless_playback(ctx, {"~askfd"});
-  wait_release(ctx);
-  // The press only ends the help: it is not the tool's input, so nothing
-  // is recorded (a "*phit" here would stand before the "*f" the choice
-  // plays back from).
-  wait_hit_for_answer(ctx);
-  feedback(ctx);
-  write_question(ctx, sel);
-  write_display_rows(ctx, sel);
-}
-
-std::string played_file(Context& ctx) {
-  if (esc_pressed(ctx)) escape(ctx);
-  const auto tag = read_word(ctx);
-  if (!tag || *tag != "*f") script_error(ctx);
-  const auto path = read_word(ctx);
-  if (!path) script_error(ctx);
-  // A script may come from anyone: it names only files of the program's
-  // own folders.
-  if (!inside_program_folders(ctx, *path)) script_error(ctx);
-  return *path;
-}
-
 // The components of a host path with "." and ".." resolved.
 std::vector<std::string> resolved_components(std::string_view path) {
   std::vector<std::string> parts;
@@ -173,6 +71,104 @@ std::vector<std::string> resolved_components(std::string_view path) {
 }
 
 }  // namespace
+
+// The text column of a press, as the menu hit test finds it.
+int press_column(Context& ctx, int x) {
+  return div32(static_cast<std::int64_t>(x) * 90, ctx.get<Pixels>().screen.width) - 3;
+}
+
+void write_file_rows(Context& ctx, const FileSelector& sel) {
+  const int left = kPromptLeft + (sel.preview_mode ? 16 : 0);
+  for (int k = 0; k < 7; ++k) {
+    const int row = prompt_screen_row(k + 1);
+    set_text_cursor(ctx, left, row);
+    write_text(ctx, std::string(kRowCells - 1, ' '));
+    const std::string& text = sel.rows[static_cast<std::size_t>(k)];
+    const std::size_t visible = text.rfind("^m", 0) == 0 ? text.size() - 2 : text.size();
+    set_text_cursor(ctx, left, row);
+    write_text(ctx, text + std::string(visible < kRowCells ? kRowCells - visible : 0, ' '));
+  }
+}
+
+void write_file_question(Context& ctx, const FileSelector& sel) {
+  if (sel.list.count() > kShownEntries) {
+    show_unless_playback(ctx, {sel.question, "~askfe"});
+  } else {
+    show_unless_playback(ctx, {sel.question});
+    if (sel.preview_mode && script_mode(ctx) != kPlayback) {
+      set_text_cursor(ctx, kPromptLeft, prompt_screen_row(kPromptRows - 1));
+      write_text(ctx, prompt_label(ctx, "~qaskfb"));
+    }
+  }
+}
+
+namespace {
+
+void build_list(Context& ctx, FileSelector& sel) {
+  const std::string pattern = sel.directory + "*." + sel.extension;
+  const std::vector<std::string> found = ctx.platform.dos.find(pattern);
+  if (found.size() > static_cast<std::size_t>(kMostFiles)) {
+    show_and_wait(ctx, {"~askfa", prompt_format(ctx, "~qaskfc", "Only the first %d are listed.", {kMostFiles})});
+  }
+  sel.list = make_file_list(found);
+  sel.position = 0;
+  sel.rebuild = false;
+}
+
+}  // namespace
+
+void show_file_list(Context& ctx, FileSelector& sel, int step) {
+  bool built_now = false;
+  if (sel.rebuild) {
+    build_list(ctx, sel);
+    built_now = true;
+  }
+  const int bits = ctx.get<KeyboardState>().shortcut_bits;
+  const bool name_key = (bits & kNameKeyBit) != 0;
+  if (!built_now && sel.list.count() <= kShownEntries && (bits & (kNameKeyBit | kSwapKeyBit)) == 0) return;
+  const std::string name = picture_name(ctx);
+  sel.position = name_key ? name_position(sel.list, name) : scroll_position(sel.list, sel.position, step);
+  sel.rows = display_rows(sel.list, sel.position, name);
+  remove_menu_cursor(ctx);
+  if (built_now || name_key) write_file_question(ctx, sel);
+  write_file_rows(ctx, sel);
+}
+
+FileQuestionHook::FileQuestionHook(Context& ctx) : ctx_(ctx), tools_(abort_hooks(ctx).restore_tool) {
+  abort_hooks(ctx).restore_tool = [tools = tools_](Context& c) {
+    c.get<KeyboardState>().shortcut_bits = 0;
+    if (tools) tools(c);
+  };
+}
+
+void FileQuestionHook::answered() {
+  ctx_.get<KeyboardState>().shortcut_bits = 0;
+  abort_hooks(ctx_).restore_tool = tools_;
+}
+
+void show_file_help(Context& ctx, FileSelector& sel, std::string_view help) {
+  show_unless_playback(ctx, {help});
+  wait_release(ctx);
+  // The press only ends the help: it is not the tool's input, so nothing
+  // is recorded (a "*phit" here would stand before the "*f" the choice
+  // plays back from).
+  wait_hit_for_answer(ctx);
+  feedback(ctx);
+  write_file_question(ctx, sel);
+  write_file_rows(ctx, sel);
+}
+
+std::string played_file_name(Context& ctx) {
+  if (esc_pressed(ctx)) escape(ctx);
+  const auto tag = read_word(ctx);
+  if (!tag || *tag != "*f") script_error(ctx);
+  const auto path = read_word(ctx);
+  if (!path) script_error(ctx);
+  // A script may come from anyone: it names only files of the program's
+  // own folders.
+  if (!inside_program_folders(ctx, *path)) script_error(ctx);
+  return *path;
+}
 
 std::array<int, 7> scroll_marks(int n) {
   std::array<int, 7> m{};
@@ -255,13 +251,13 @@ std::string choose_file(Context& ctx, std::string_view directory, std::string_vi
                         std::string_view question) {
   auto& sel = ctx.get<FileSelector>();
   sel.preview_mode = false;
-  if (script_mode(ctx) == kPlayback) return played_file(ctx);
+  if (script_mode(ctx) == kPlayback) return played_file_name(ctx);
   sel.directory = directory;
   sel.extension = extension;
   sel.question = question;
   sel.rebuild = true;
-  show_list(ctx, sel, 0);
-  QuestionHook hook(ctx);
+  show_file_list(ctx, sel, 0);
+  FileQuestionHook hook(ctx);
   auto& keys = ctx.get<KeyboardState>();
   for (;;) {
     keys.shortcut_bits = kFileQuestionOpen;
@@ -273,17 +269,17 @@ std::string choose_file(Context& ctx, std::string_view directory, std::string_vi
         sel.directory = ctx.get<Settings>().files;
         sel.rebuild = true;
       }
-      show_list(ctx, sel, 0);
+      show_file_list(ctx, sel, 0);
       continue;
     }
     feedback(ctx);
     const PenEvent& pen = pen_event(ctx);
     const int item = pen.item;
-    const int col = text_column(ctx, pen.x);
+    const int col = press_column(ctx, pen.x);
     const bool long_list = sel.list.count() > kShownEntries;
     if (item >= 1 && item <= 7) {
       if (long_list && col >= kMarkColumn) {
-        show_list(ctx, sel, sel.list.marks[static_cast<std::size_t>(item - 1)] - sel.position);
+        show_file_list(ctx, sel, sel.list.marks[static_cast<std::size_t>(item - 1)] - sel.position);
         continue;
       }
       const std::string& row = sel.rows[static_cast<std::size_t>(item - 1)];
@@ -298,15 +294,15 @@ std::string choose_file(Context& ctx, std::string_view directory, std::string_vi
     }
     if (item == 8 && long_list) {
       if (col > 32) {
-        show_list(ctx, sel, kShownEntries);
+        show_file_list(ctx, sel, kShownEntries);
       } else if (col >= 24 && col <= 31) {
-        show_list(ctx, sel, 1);
+        show_file_list(ctx, sel, 1);
       } else if (col >= 17 && col <= 22) {
-        show_help(ctx, sel);
+        show_file_help(ctx, sel, "~askfd");
       } else if (col >= 8 && col <= 15) {
-        show_list(ctx, sel, -1);
+        show_file_list(ctx, sel, -1);
       } else if (col <= 6) {
-        show_list(ctx, sel, -kShownEntries);
+        show_file_list(ctx, sel, -kShownEntries);
       }
     }
   }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,35 @@ struct FileSelector {
 // of the data, fonts and system directories is a script error.
 std::string choose_file(Context& ctx, std::string_view directory, std::string_view extension,
                         std::string_view question);
+
+// ---- Parts the preview selector shares (ui/file_previews.hpp) ----
+
+// Shows the list after a scroll step (0, +-1, +-6 or a jump); builds it
+// first when it must be, and then writes the question too.
+void show_file_list(Context& ctx, FileSelector& sel, int step);
+void write_file_question(Context& ctx, const FileSelector& sel);
+void write_file_rows(Context& ctx, const FileSelector& sel);
+// The help text, a press to end it, and the question and rows again.
+void show_file_help(Context& ctx, FileSelector& sel, std::string_view help);
+// Playback: "*f" and the path, which must lead into the program's folders.
+std::string played_file_name(Context& ctx);
+// The text column of a press at picture x, as the menu hit test finds it.
+int press_column(Context& ctx, int x);
+
+// The file question's part of the first restore hook: an abort clears the
+// shortcut bits before the asking tool's own routine runs, and an answer
+// gives the tool its routine back.
+class FileQuestionHook {
+ public:
+  explicit FileQuestionHook(Context& ctx);
+  FileQuestionHook(const FileQuestionHook&) = delete;
+  FileQuestionHook& operator=(const FileQuestionHook&) = delete;
+  void answered();
+
+ private:
+  Context& ctx_;
+  std::function<void(Context&)> tools_;
+};
 
 // True when the name resolves, after "." and "..", inside the data, fonts
 // or system directory.

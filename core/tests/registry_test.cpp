@@ -39,7 +39,7 @@ TEST_F(RegistryTest, TheBaseTableHoldsItsToolsAndTheOpenersInOrder) {
   std::vector<std::string> names;
   for (const ToolEntry* e = kBaseTools; e->handler != nullptr; ++e) names.emplace_back(entry_name(*e));
   const std::vector<std::string> want = {
-      "exit",    "magnify", "peekify", "hdzoom",  "zap",     "dodoc",   "dodox",  "_forms",  "_shapes",
+      "exit",    "magnify", "peekify", "hdzoom",  "zap",     "dodoc",   "dodox",  "wtstup",  "_forms",  "_shapes",
       "_images", "_cells",  "_pens",   "_brshs",  "_disk",   "_textm",  "_setup", "_video",  "_atest",
       "_moves",  "_palet",  "_smoth",  "_rots",   "_fills",  "_scales", "_anim",  "_textur", "_flmout",
       "_menedt", "_masks",  "_imgprc", "_presr",  "_fonts",  "_colout", "_tapecn", "_bigpic", "_scaner",

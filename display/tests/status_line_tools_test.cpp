@@ -35,14 +35,19 @@ class SelectorTest : public testing::PartsTest {
                                {"qstatu", " move mode"}});
     h.write_sys_file("prompt.err", testing::index_file(texts, "~PRM\n"));
     register_tools(*ctx, kStatusLineTools);
-    testing::presses_from_afar(*ctx, *tablet);
   }
   // A press on a row of a region (100: a frame line), at tablet_x when
-  // that lies within the region's columns.
+  // that lies within the region's columns. The hand comes from a few rows
+  // away, so that the menu cursor's hysteresis settles on the row.
   void press(int region, int item, int tablet_x) {
-    testing::RawPoint p = region == 100 ? testing::raw_for_cell(39, 3) : testing::raw_for_row(region, item);
+    const TextCell cell = region == 100 ? TextCell{39, 3} : testing::cell_of(region, item);
+    testing::RawPoint p = testing::raw_for_cell(cell.col, cell.row);
     const int col = pen_cell((tablet_x - 100) * 511 / 1900, 0, 512, 400).col;
     if (region != 100 && region_rect(region).left <= col && col <= region_rect(region).right) p.x = tablet_x;
+    const int away = testing::raw_for_cell(cell.col, cell.row + 6).y;
+    tablet->samples.push_back({1, p.x, away});
+    tablet->samples.push_back({1, p.x, away});
+    tablet->samples.push_back({1, p.x, p.y});
     tablet->samples.push_back({3, p.x, p.y});
     tablet->samples.push_back({1, p.x, p.y});
   }

@@ -236,11 +236,14 @@ TEST_F(KeyboardTest, F1ShowsTheKeysAndAPressInTheBoxTurnsThePage) {
 
 TEST_F(KeyboardTest, NAndF5AnswerAnOpenFileQuestion) {
   KeyboardState& keys = ctx->get<KeyboardState>();
-  press_key(key("n"));
+  // N runs asknam, whose question Enter answers.
+  h.platform().keyboard.push(key("n"));
+  press_key(key("enter"));
   press_key(key("f5"));
   EXPECT_EQ(keys.shortcut_bits, 0);
   keys.shortcut_bits = shortcut_bit::kQuestionOpen;
-  press_key(key("N"));
+  h.platform().keyboard.push(key("N"));
+  press_key(key("enter"));
   EXPECT_TRUE(shortcut_answered(*ctx));
   keys.shortcut_bits = shortcut_bit::kQuestionOpen;
   press_key(key("f5"));

@@ -343,7 +343,8 @@ TEST_F(PenTest, WaitPressStopsForTheBreakFlagAndForAShortcutAnswer) {
       {"N while a file question is open",
        [](Context& c) {
          c.get<KeyboardState>().shortcut_bits = shortcut_bit::kQuestionOpen;
-         c.platform.keyboard.push(0x316E);  // n
+         c.platform.keyboard.push(0x316E);  // n: asknam, answered with Enter
+         c.platform.keyboard.push(0x1C0D);
        },
        7},
       {"a file question alone is no answer",

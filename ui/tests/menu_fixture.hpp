@@ -3,13 +3,10 @@
 // 100 to 2000 spread over the picture's 512 x 400 pixels).
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
-#include <utility>
 
-#include "platform/platform.hpp"
 #include "tests/fixtures/message_files.hpp"
+#include "tests/harness/harness.hpp"
 #include "ui/menu_hit.hpp"
 
 #include "core/context.hpp"
@@ -55,44 +52,73 @@ inline RawPoint raw_for_row(int region, int item) {
   return raw_for_cell(c.col, c.row);
 }
 
-// Makes every press of the tablet come from afar, so that the menu
-// cursor's hysteresis does not hold it on the row of the press before
-// (a hand moving there would have walked the cursor onto its row).
-inline void presses_from_afar(Context& ctx, SampleTablet& tablet) {
-  tablet.on_read = [&ctx, &tablet, before = tablet.on_read] {
-    if (before) before();
-    if (!tablet.samples.empty() && tablet.samples.front().status == 3) ctx.get<MenuCursor>() = MenuCursor();
-  };
-}
-
-// The same for a run through the harness: wraps the run's tablet (call it
-// from before_start). `before_read`, if given, hears the number of each
-// sample (0 the first) before it is read.
-class PressesFromAfarTablet final : public platform::TabletDriver {
+// The pen of a run through the harness as an artist's hand moves it, in
+// picture coordinates under the default calibration. A press on a menu row
+// comes after a hover a few rows away and hovers over the row, so that the
+// menu cursor's hysteresis settles on it; a press in the picture first
+// crosses the tablet's left edge into picture mode, and the next press on
+// the menus crosses back. Each run starts in menu mode.
+class PenSession {
  public:
-  PressesFromAfarTablet(std::unique_ptr<platform::TabletDriver> inner, Context& ctx,
-                        std::function<void(int)> before_read)
-      : inner_(std::move(inner)), ctx_(ctx), before_read_(std::move(before_read)) {}
-  int call(std::int16_t block[7]) override {
-    const bool read = block[0] == 0;
-    if (read && before_read_) before_read_(reads_);
-    const int status = inner_->call(block);
-    if (read) ++reads_;
-    if (read && status == 3) ctx_.get<MenuCursor>() = MenuCursor();
-    return status;
+  explicit PenSession(Harness& h) : h_(h) {}
+
+  // Row `item` of a region (100: a frame line), at x when that lies within
+  // the region's columns, else in its middle; hovers after it for the
+  // waits for a release.
+  void press_menu(int region, int item, int x = -1) {
+    to_menu();
+    const TextCell cell = region == 100 ? TextCell{39, 20} : cell_of(region, item);
+    const int col = pen_cell(x, 0, 512, 400).col;
+    if (region == 100 || x < 0 || col < region_rect(region).left || col > region_rect(region).right) {
+      x = point_for_cell(cell.col, 90, 512);
+    }
+    const int y = point_for_cell(cell.row, 30, 400);
+    // Twice away: a tool's wait for the release may take one.
+    const int away = cell.row >= 12 ? cell.row - 6 : cell.row + 6;
+    hovers(2, x, point_for_cell(away, 30, 400));
+    hovers(2, x, y);
+    sample(3, x, y);
+    hovers(2, x, y);
   }
+  // A press in the picture, with hovers before and after it.
+  void press_picture(int x, int y, int pressure = 31) {
+    to_picture();
+    hovers(3, x, y);
+    sample(3, x, y, pressure);
+    hovers(2, x, y);
+  }
+  void hovers(int n, int x, int y) {
+    for (int i = 0; i < n; ++i) sample(1, x, y);
+  }
+  void hovers(int n) { hovers(n, x_, y_); }
+  void sample(int status, int x, int y, int pressure = 31) {
+    h_.pen(status, raw_for_point(x, 511), raw_for_point(y, 399), pressure);
+    x_ = x;
+    y_ = y;
+  }
+  void to_menu() {
+    if (picture_) cross();
+  }
+  void to_picture() {
+    if (!picture_) cross();
+  }
+  void new_run() { picture_ = false; }
+  bool picture_mode() const { return picture_; }
 
  private:
-  std::unique_ptr<platform::TabletDriver> inner_;
-  Context& ctx_;
-  std::function<void(int)> before_read_;
-  int reads_ = 0;
+  // One hover past the left edge (picture x -21, beyond a 32nd of the
+  // width) switches the mode; a hover where the pen is comes first, for a
+  // tool's wait for the release.
+  void cross() {
+    sample(1, x_, y_);
+    h_.pen(1, 20, raw_for_point(y_, 399));
+    picture_ = !picture_;
+  }
+  Harness& h_;
+  bool picture_ = false;
+  int x_ = 250;
+  int y_ = 200;
 };
-
-inline void presses_from_afar(Context& ctx, std::function<void(int)> before_read = {}) {
-  ctx.platform.tablet_override =
-      std::make_unique<PressesFromAfarTablet>(std::move(ctx.platform.tablet_override), ctx, std::move(before_read));
-}
 
 // Appends a tool bound by name to tool column 4-6 (which then shows a set
 // of a group of its own) or to permanent strip 10-13.
