@@ -458,26 +458,13 @@ int run_binary(const std::string& args, std::string* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The shipped menu starts the program with the pen, once the pens are
-// built; until then the start-up says that no menu tool has its name.
-bool pen_is_built(platform::Platform& p) {
-  Context ctx(p, Options{});
-  if (const ToolEntry* opener = lookup_tool(ctx, "_pens")) opener->handler(ctx);
-  return lookup_tool(ctx, "pen") != nullptr;
-}
-
 TEST_F(SpineTest, TheProgramStartsHeadlessAndEndsWhenNothingIsQueued) {
+  // The shipped menu, whose pen the program itself binds.
   fs::copy_file(fs::path(PICTRA_SYS_DIR) / "menu.tab", h.sys_dir() / "menu.tab", fs::copy_options::overwrite_existing);
-  const bool starts = pen_is_built(h.platform());
   const std::string dump = (h.root() / "screen.txt").string();
   std::string out;
-  EXPECT_EQ(run_binary("--headless --sys " + h.sys_dir().string() + " --screen-dump " + dump, &out), starts ? 0 : 1)
-      << out;
+  EXPECT_EQ(run_binary("--headless --sys " + h.sys_dir().string() + " --screen-dump " + dump, &out), 0) << out;
   EXPECT_NE(out.find("PICTRA/32"), std::string::npos) << out;
-  if (!starts) {
-    EXPECT_NE(out.find("No menu tool has the start-up tool's name: pen"), std::string::npos) << out;
-    return;
-  }
   std::ifstream in(dump, std::ios::binary);
   std::string line;
   int lines = 0;
@@ -491,7 +478,7 @@ TEST_F(SpineTest, TheBuiltSystemDirectoryStartsTheProgram) {
     GTEST_SKIP() << "the build's system directory has no message files yet";
   }
   std::string out;
-  EXPECT_EQ(run_binary("--headless --sys " + built.string(), &out), pen_is_built(h.platform()) ? 0 : 1) << out;
+  EXPECT_EQ(run_binary("--headless --sys " + built.string(), &out), 0) << out;
 }
 
 }  // namespace

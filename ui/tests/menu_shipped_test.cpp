@@ -147,23 +147,16 @@ TEST_F(ShippedMenu, ItLoadsSayingOnlyWhichToolsAreNotBuiltYet) {
   EXPECT_EQ(named, unbound);
 }
 
-TEST_F(ShippedMenu, ThePenStartsTheProgramOnceThePensAreBuilt) {
-  // The pens' opener runs from the menu, so the pen is bound exactly when
-  // its group's table holds it. Until the pens are built the shipped menu
-  // has no start-up tool, and the start-up stops there.
-  const bool built = lookup_tool(*ctx, "pen") != nullptr;
+TEST_F(ShippedMenu, ThePenIsBoundOnTheFirstStripAndStartsTheProgram) {
   ToolRecord* pen = nullptr;
   each_tool([&](ToolRecord& t, int strip) {
     if (t.name == "pen" && strip == 1) pen = &t;
   });
   ASSERT_NE(pen, nullptr) << "the pen is on the first strip";
-  EXPECT_EQ(pen->letter(), built ? 'l' : 'b');
-  if (built) {
-    ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current->name, "pen");
-  } else {
-    EXPECT_EQ(current, nullptr);
-  }
+  EXPECT_EQ(pen->letter(), 'l');
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->name, "pen");
+  EXPECT_EQ(current->handler, lookup_tool(*ctx, "pen")->handler);
 }
 
 TEST_F(ShippedMenu, EveryToolOfTheTablesIsThereAndNoPeripheralOne) {
