@@ -23,6 +23,7 @@
 #include "paint/colour_tools.hpp"
 #include "paint/pipeline.hpp"
 #include "ui/dialogue.hpp"
+#include "ui/menu_display.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -10,6 +10,7 @@
 #include "core/timing.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
+#include "ui/menu_hit.hpp"
 
 namespace pictra {
 

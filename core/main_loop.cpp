@@ -9,6 +9,7 @@
 #include "core/timing.hpp"
 #include "display/pixels.hpp"
 #include "ui/dialogue_keys.hpp"
+#include "ui/menu_display.hpp"
 
 namespace pictra {
 

@@ -7,6 +7,7 @@
 #include "core/standins.hpp"
 #include "input/cursor.hpp"
 #include "input/pen.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -14,6 +14,7 @@
 #include "ui/dialogue.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/format.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

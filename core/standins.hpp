@@ -17,53 +17,6 @@
 
 namespace pictra {
 
-// The menu stand-in reads the pen mode through the pen state's old name.
-using StandinPen = PenState;
-
-// ---- Menus and the text screen (core/standin_menu.cpp) ----
-//
-// A menu of three tool columns and four permanent strips that the start-up
-// fills with the start-up tool alone (tests may fill it themselves), and a
-// hit test that gives the whole screen one answer: -1 in picture mode, 100
-// otherwise, unless a classified press has been queued.
-
-struct StandinMenu {
-  std::deque<ToolRecord> records;         // stable addresses
-  std::array<bool, 3> column_shown{};     // tool columns 4-6 show a set
-  std::array<ToolRecord*, 3> columns{};   // the tools of the set shown there
-  std::array<ToolRecord*, 4> strips{};    // permanent strips 1-4
-  // Appends a tool bound by name to a tool column (region 4-6, which then
-  // shows a set) or a permanent strip (region 10-13).
-  ToolRecord* add(Context& ctx, int region, const std::string& label, const std::string& name,
-                  int size = -1, std::int32_t colour = -1);
-};
-
-struct StandinHits {
-  std::deque<std::pair<int, int>> queued;  // (region, item) for the next presses
-};
-
-// Reads the menu and gives the tool that becomes current: the last entry
-// whose name equals the start-up tool ("dum..." stands for "pen"), or null.
-ToolRecord* load_menu(Context& ctx, const std::string& start_tool);
-// The tools of the set shown in tool column 4-6; false when none is shown.
-bool column_set(Context& ctx, int column, ToolRecord*& tools);
-ToolRecord* strip_tools(Context& ctx, int strip);  // strip 1-4
-void redraw_tool_column(Context& ctx, int column);
-void group_picker(Context& ctx, int item);
-void select_set(Context& ctx, int column, int item);
-// Classifies the last press: sets the pen event's item, returns the region.
-int hit_test(Context& ctx);
-void remove_menu_cursor(Context& ctx);
-void draw_screen(Context& ctx);
-// The menu cursor moved with the pen in menu mode (core/standin_menu_cursor.cpp),
-// and the row highlight taken off when the pen goes into picture mode.
-void move_menu_cursor(Context& ctx, int x, int y);
-void suspend_menu_cursor(Context& ctx);
-// Help names of a group (group list row) and of a set (group column row);
-// empty when the row holds none.
-std::string group_help_name(Context& ctx, int item);
-std::string set_help_name(Context& ctx, int column, int item);
-
 // ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);

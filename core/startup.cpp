@@ -22,6 +22,9 @@
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
 #include "outline/bitmap_font.hpp"
+#include "ui/menu_display.hpp"
+#include "ui/menu_hit.hpp"
+#include "ui/menu_table.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
 

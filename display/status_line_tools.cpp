@@ -15,6 +15,7 @@
 #include "paint/colour.hpp"
 #include "paint/colour_tools.hpp"
 #include "ui/dialogue.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -19,6 +19,8 @@
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
 #include "platform/keys.hpp"
+#include "ui/menu_display.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -18,6 +18,7 @@
 #include "input/cursor.hpp"
 #include "input/keyboard.hpp"
 #include "input/tablet.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

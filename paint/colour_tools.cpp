@@ -8,6 +8,7 @@
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -21,6 +21,7 @@
 #include "outline/bitmap_text_tools.hpp"
 #include "paint/colour.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -45,24 +46,20 @@ BitmapFont default_font() {
   return font;
 }
 
-// The raw tablet x and y that the default calibration maps to picture
-// point (x, y).
-int raw_x(int x) { return 100 + (x * 1900 + 510) / 511; }
-int raw_y(int y, int height = 400) { return 100 + (y * 1900 + height - 2) / (height - 1); }
+void quiet_tool(Context&) {}
+// "pen" stands for the start-up tool, which the test menu does not open.
+const ToolEntry kStartTool[] = {{quiet_tool, "pen"}, {nullptr, ""}};
 
 class BitmapTextScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    h.write_sys_file("menu.tab",
+                     "perm 4\ntool Pen pen\ngroup G1\nset S1\ntool Record stanim\ntool End endanm\n"
+                     "group G2\nset S2\ntool Text txtkey\ntool Again lsttext\n");
     h.before_start = [this](Context& ctx) {
+      register_tools(ctx, kStartTool);
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kTextTools);
-      auto& menu = ctx.get<StandinMenu>();
-      menu.add(ctx, 13, "Pen", "pen");
-      menu.add(ctx, 4, "Record", "stanim");
-      menu.add(ctx, 4, "End", "endanm");
-      menu.add(ctx, 5, "Text", "txtkey");
-      menu.add(ctx, 5, "Again", "lsttext");
-      for (auto [region, item] : hits) ctx.get<StandinHits>().queued.push_back({region, item});
       ctx.platform.keyboard.set_pump([this, &ctx] {
         if (batches.empty()) return;
         const std::string box = testing::prompt_box_text(ctx.platform.screen);
@@ -72,26 +69,27 @@ class BitmapTextScriptTest : public ::testing::Test {
       });
     };
   }
-  void press(int region, int item, int x = 250, int y = 200) {
-    hits.push_back({region, item});
-    hovers(3, x, y);
-    h.pen(3, raw_x(x), raw_y(y));
-    hovers(2, x, y);
+  // A press on a row of a region (at x on a prompt-box line), or with
+  // region -1 in the picture at (x, y).
+  void press(int region, int item, int x = -1, int y = 200) {
+    if (region == -1) {
+      pen.press_picture(x, y);
+    } else {
+      pen.press_menu(region, item, x);
+    }
   }
-  void hovers(int n, int x = 250, int y = 200) {
-    for (int i = 0; i < n; ++i) h.pen(1, raw_x(x), raw_y(y));
-  }
+  void hovers(int n) { pen.hovers(n); }
   void type_when(std::string shown, std::string keys) { batches.emplace_back(std::move(shown), std::move(keys)); }
   testing::RunResult run(std::vector<std::string> args) {
     testing::RunResult r = h.run(std::move(args));
-    hits.clear();
+    pen.new_run();
     EXPECT_TRUE(batches.empty()) << "keys not typed: " << batches.front().second;
     batches.clear();
     return r;
   }
 
   testing::Harness h;
-  std::vector<std::pair<int, int>> hits;
+  testing::PenSession pen{h};
   std::deque<std::pair<std::string, std::string>> batches;
 };
 
@@ -113,7 +111,7 @@ TEST_F(BitmapTextScriptTest, TypedTextPlaysBackToTheSamePicture) {
   const int picked = scale(15, pick_weight, 100);
 
   press(4, 0);            // Record
-  press(7, 1, 20);        // the picture name: DEFAULT.ANM
+  press(7, 1, 29);        // the picture name: DEFAULT.ANM (text column 2)
   press(5, 0);            // Text
   press(-1, -1, 100, 300);  // the start point
   type_when("Type the text", "Hex\bllo\x17");

@@ -16,6 +16,7 @@
 #include "image/store.hpp"
 #include "paint/pipeline.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/tests/menu_fixture.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -40,7 +41,11 @@ void look_tool(Context& ctx) {
                                   std::to_string(ctx.get<Buffers>().count()));
 }
 
-const ToolEntry kTestTools[] = {{drive_tool, "drive"}, {look_tool, "look"}, {nullptr, ""}};
+void quiet_tool(Context&) {}
+
+// "pen" stands for the start-up tool, which the test menu does not open.
+const ToolEntry kTestTools[] = {
+    {drive_tool, "drive"}, {look_tool, "look"}, {quiet_tool, "pen"}, {nullptr, ""}};
 
 void run_tool(Context& ctx, const char* name) {
   const ToolEntry* entry = lookup_tool(ctx, name);
@@ -48,9 +53,24 @@ void run_tool(Context& ctx, const char* name) {
   entry->handler(ctx);
 }
 
+// Text columns of a screen row given as UTF-8 (the frames take more than
+// a byte a column).
+std::string columns(const std::string& row, int from, int count) {
+  std::string out;
+  int col = 0;
+  for (std::size_t i = 0; i < row.size(); ++col) {
+    std::size_t n = 1;
+    while (i + n < row.size() && (static_cast<unsigned char>(row[i + n]) & 0xC0) == 0x80) ++n;
+    if (col >= from && col < from + count) out += row.substr(i, n);
+    i += n;
+  }
+  return out;
+}
+
 // The image-buffer item of the status line as the artist reads it.
 std::string buffer_item(Context& ctx) {
-  std::string item = ctx.platform.screen.row_utf8(5).substr(21, 18);
+  std::string item;
+  for (int col = 21; col <= 38; ++col) item += static_cast<char>(ctx.platform.screen.get(col, 5).ch);
   while (!item.empty() && item.back() == ' ') item.pop_back();
   return item;
 }
@@ -79,28 +99,24 @@ std::string differs(Image& image, int tag) {
 class BuffersTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    h.write_sys_file("menu.tab", "perm 4\ntool Pen pen\ngroup G\nset S\ntool Drive drive\n");
     h.before_start = [this](Context& ctx) {
       register_tools(ctx, kTestTools);
       ctx.get<Drive>().steps = steps;
-      if (!steps.empty()) {
-        StandinMenu& menu = ctx.get<StandinMenu>();
-        menu.add(ctx, 13, "Pen", "pen");
-        menu.add(ctx, 4, "Drive", "drive");
-        ctx.get<StandinHits>().queued.push_back({4, 0});
-      }
     };
     h.at_end = [this](Context& ctx) { seen = ctx.get<Drive>().seen; };
   }
   // The driver runs `steps` when pressed; the press is queued here, before
   // any the steps need.
   testing::RunResult drive() {
-    press();
+    press(testing::raw_for_row(4, 0));
     return h.run({"--headless"});
   }
-  void press() {
-    h.pen(1, 1000, 1000);
-    h.pen(3, 1000, 1000);
-    h.pen(1, 1000, 1000);
+  // A press, on a frame line unless placed.
+  void press(testing::RawPoint p = {1000, 1000}) {
+    h.pen(1, p.x, p.y);
+    h.pen(3, p.x, p.y);
+    h.pen(1, p.x, p.y);
   }
   void step(Step s) { steps.push_back(std::move(s)); }
   void tool(const char* name) {
@@ -149,17 +165,14 @@ TEST_F(BuffersTest, APressOnTheBufferFieldSelectsTheNextBuffer) {
   tool("_images");
   tool("makebuf");
   tool("makebuf");
-  h.before_start = [old = h.before_start](Context& ctx) {
-    old(ctx);
-    ctx.get<StandinHits>().queued.push_back({9, 3});  // the image-buffer row of the mode area
-  };
   int current = 0;
   h.at_end = [&](Context& ctx) { current = ctx.get<Buffers>().current()->number; };
-  press();
-  testing::RunResult r = drive();
+  press(testing::raw_for_row(4, 0));  // the driver
+  press(testing::raw_for_row(9, 3));  // the image-buffer row of the mode area
+  testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(current, 1);
-  EXPECT_EQ(r.row(5).substr(21, 9), "Buffer:1 ");
+  EXPECT_EQ(columns(r.row(5), 21, 9), "Buffer:1 ");
 }
 
 TEST_F(BuffersTest, WithoutExpandedMemoryMakebufSaysThereIsNoRoom) {

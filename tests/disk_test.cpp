@@ -15,6 +15,7 @@
 #include "core/standins.hpp"
 #include "image/tga.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -39,34 +40,28 @@ std::string picture_file() {
   return bytes;
 }
 
-int raw_x(int x) { return 100 + (x * 1900 + 510) / 511; }
-int raw_y(int y) { return 100 + (y * 1900 + kHeight - 2) / (kHeight - 1); }
+void quiet_tool(Context&) {}
+// "pen" stands for the start-up tool, which the test menu does not open.
+const ToolEntry kStartTool[] = {{quiet_tool, "pen"}, {nullptr, ""}};
 
 class DiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h.write_data_file("PIC.TGA", picture_file());
-    h.before_start = [this](Context& ctx) {
+    h.write_sys_file("menu.tab",
+                     "perm 4\ntool Pen pen\ngroup G1\nset S1\ntool Record stanim\ntool End endanm\n"
+                     "group G2\nset S2\ntool Load load\ntool Save save\n");
+    h.before_start = [](Context& ctx) {
+      register_tools(ctx, kStartTool);
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kDiskTools);
-      auto& menu = ctx.get<StandinMenu>();
-      menu.add(ctx, 13, "Pen", "pen");
-      menu.add(ctx, 4, "Record", "stanim");
-      menu.add(ctx, 4, "End", "endanm");
-      menu.add(ctx, 5, "Load", "load");
-      menu.add(ctx, 5, "Save", "save");
-      for (auto [region, item] : hits) ctx.get<StandinHits>().queued.push_back({region, item});
     };
   }
-  void press(int region, int item, int x = 250, int y = 200) {
-    hits.push_back({region, item});
-    for (int i = 0; i < 3; ++i) h.pen(1, raw_x(x), raw_y(y));
-    h.pen(3, raw_x(x), raw_y(y));
-    for (int i = 0; i < 2; ++i) h.pen(1, raw_x(x), raw_y(y));
-  }
+  // A press on a row of a region (or, at x, on a prompt-box line).
+  void press(int region, int item, int x = -1) { pen.press_menu(region, item, x); }
   testing::RunResult run(std::vector<std::string> args) {
     testing::RunResult r = h.run(std::move(args));
-    hits.clear();
+    pen.new_run();
     return r;
   }
   // The pixel data of an uncompressed file of the screen's size.
@@ -75,16 +70,16 @@ class DiskTest : public ::testing::Test {
   }
 
   testing::Harness h;
-  std::vector<std::pair<int, int>> hits;
+  testing::PenSession pen{h};
 };
 
 TEST_F(DiskTest, ARecordedLoadAndSavePlayBackToTheSameScreenAndFile) {
   press(4, 0);      // Record
-  press(7, 1, 20);  // the picture name: DEFAULT.ANM
+  press(7, 1, 29);  // the picture name: DEFAULT.ANM (text column 2)
   press(5, 0);      // Load
-  press(7, 2, 20);  // PIC, at the left end of its row
+  press(7, 2, 29);  // PIC, at the left end of its row
   press(5, 1);      // Save
-  press(7, 1, 20);  // the picture name: DEFAULT.TGA
+  press(7, 1, 29);  // the picture name: DEFAULT.TGA
   press(4, 1);      // End
   testing::RunResult recorded = run({"--headless"});
   ASSERT_EQ(recorded.exit_code, 0);
@@ -96,7 +91,7 @@ TEST_F(DiskTest, ARecordedLoadAndSavePlayBackToTheSameScreenAndFile) {
   EXPECT_EQ(pixels_of(h.read_data_file("DEFAULT.TGA")), picture);
 
   std::filesystem::remove(h.data_dir() / "DEFAULT.TGA");
-  for (int i = 0; i < 6; ++i) h.pen(1, raw_x(250), raw_y(200));
+  pen.hovers(6);
   press(100, 100);  // the end of the script waits for a press
   testing::RunResult played = run({"--headless", "DEFAULT.ANM"});
   ASSERT_EQ(played.exit_code, 0);

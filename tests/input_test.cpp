@@ -1,8 +1,6 @@
 // The pen and the keyboard through the whole program: replay files driving
 // a headless run, the tablet driver tablet.ovr names, and the keys that end
-// it. Presses on menu regions are classified by the stand-in hit test's
-// queue until the menus exist; the replay still presses the cells a user
-// would.
+// it. The replays press the cells of the menu entries, as a user would.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,19 +31,18 @@ void waiting_tool(Context& ctx) {
   ctx.get<Log>().lines.push_back("after the wait");
 }
 
-const ToolEntry kInputTestTools[] = {{waiting_tool, "waitpt"}, {nullptr, ""}};
+void quiet_tool(Context&) {}
+
+// "pen" stands for the start-up tool, which the test menu does not open.
+const ToolEntry kInputTestTools[] = {{waiting_tool, "waitpt"}, {quiet_tool, "pen"}, {nullptr, ""}};
 
 class InputRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    h.before_start = [this](Context& ctx) {
-      register_tools(ctx, kInputTestTools);
-      auto& menu = ctx.get<StandinMenu>();
-      menu.add(ctx, 13, "Pen", "pen");
-      menu.add(ctx, 4, "Exit", "exit");
-      menu.add(ctx, 4, "Wait", "waitpt");
-      for (auto [region, item] : hits) ctx.get<StandinHits>().queued.push_back({region, item});
-    };
+    // Tool column 1 (text columns 50-58) shows Exit on row 13 and Wait on
+    // row 12.
+    h.write_sys_file("menu.tab", "perm 4\ntool Pen pen\ngroup G\nset S\ntool Exit exit\ntool Wait waitpt\n");
+    h.before_start = [](Context& ctx) { register_tools(ctx, kInputTestTools); };
     h.at_end = [this](Context& ctx) {
       log = ctx.get<Log>().lines;
       event = pen_event(ctx);
@@ -62,7 +59,6 @@ class InputRunTest : public ::testing::Test {
   static std::pair<int, int> cell_of(int x, int y) { return {x * 90 / 512 - 3, y * 30 / 400 - 3}; }
 
   testing::Harness h;
-  std::vector<std::pair<int, int>> hits;
   std::vector<std::pair<std::string, std::string>> texts;  // console texts looked up at the end
   std::vector<std::string> log;
   PenEvent event;
@@ -75,7 +71,6 @@ class InputRunTest : public ::testing::Test {
 constexpr const char* kNeverReached = "idle 3\npress-label no such text on the screen\n";
 
 TEST_F(InputRunTest, AReplayThatPressesExitAndAnswersInThePromptBoxEndsTheProgramWithZero) {
-  hits = {{4, 0}, {7, 1}};
   testing::RunResult r = replay(std::string("# the exit tool, then the answer in the box\n"
                                             "press-cell 53 13\n"
                                             "press-label Press in this box\n") +
@@ -94,7 +89,6 @@ TEST_F(InputRunTest, AReplayEndsTheRunAsCtrlXDoesWhenItIsUsedUp) {
 }
 
 TEST_F(InputRunTest, CtrlXEndsTheProgramWithZeroFromInsideAToolsWait) {
-  hits = {{4, 1}};
   testing::RunResult r = replay(std::string("press-cell 53 12\nidle 2\nkey ctrl-x\n") + kNeverReached);
   EXPECT_EQ(r.exit_code, 0) << r.console;
   EXPECT_EQ(log, std::vector<std::string>{"waiting"});
@@ -102,7 +96,6 @@ TEST_F(InputRunTest, CtrlXEndsTheProgramWithZeroFromInsideAToolsWait) {
 }
 
 TEST_F(InputRunTest, EscFromAReplayAbortsTheToolsWaitAndTheRunGoesOn) {
-  hits = {{4, 1}};
   testing::RunResult r = replay("press-cell 53 12\nkey esc\nidle 3\n");
   EXPECT_EQ(r.exit_code, 0) << r.console;
   EXPECT_EQ(log, std::vector<std::string>{"waiting"});

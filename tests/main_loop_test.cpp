@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/context.hpp"
+#include "core/registry.hpp"
 #include "core/script.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
@@ -14,10 +15,15 @@
 namespace pictra {
 namespace {
 
+void quiet_tool(Context&) {}
+// Stands for the start-up tool of the shipped menu while the pens are not built.
+const ToolEntry kStartTool[] = {{quiet_tool, "pen"}, {nullptr, ""}};
+
 TEST(MainLoop, TheBreakFlagWaitsForTheNextInputInsteadOfMakingStrokes) {
   testing::Harness h;
   std::string script_path = (h.data_dir() / "LOOP.ANM").string();
   h.before_start = [script_path](Context& ctx) {
+    register_tools(ctx, kStartTool);
     platform::File f = ctx.platform.dos.open(script_path, platform::OpenMode::kCreateRW);
     start_recording(ctx, std::move(f));
     recording_loop_open(ctx, 3);

@@ -1,9 +1,9 @@
 // Recording and playing scripts through the whole program: a run records
 // tools that take every kind of input (a dragged and a typed number, an
 // answer press, a file choice, a stroke, a note), and a fresh run plays
-// the script back to the same picture and the same tool trace. Presses on
-// menu regions are classified by the stand-in hit test's queue; typed keys
-// are handed over when the prompt box shows what they answer.
+// the script back to the same picture and the same tool trace. Presses land
+// on the rows of the menu entries and prompt-box lines they are meant for;
+// typed keys are handed over when the prompt box shows what they answer.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -20,6 +20,7 @@
 #include "config/settings.hpp"
 #include "platform/hardware.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/tests/menu_fixture.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/prompt_box.hpp"
@@ -74,38 +75,29 @@ void dot_stroke(Context& ctx) {
   say(ctx, "stroke " + std::to_string(pen.x) + "," + std::to_string(pen.y));
 }
 
-const ToolEntry kProbeTools[] = {{length_probe, "plen"},
-                                 {height_probe, "phigh"},
-                                 {where_probe, "pwhere"},
-                                 {file_probe, "pfile"},
-                                 {nullptr, ""}};
+void quiet_tool(Context&) {}
 
-// The raw tablet x and y that the default calibration maps to picture
-// point (x, y).
-int raw_x(int x) { return 100 + (x * 1900 + 510) / 511; }
-int raw_y(int y, int height = 400) { return 100 + (y * 1900 + height - 2) / (height - 1); }
+// "pen" stands for the start-up tool, which the test menu does not open.
+const ToolEntry kProbeTools[] = {{length_probe, "plen"},  {height_probe, "phigh"}, {where_probe, "pwhere"},
+                                 {file_probe, "pfile"},   {quiet_tool, "pen"},     {nullptr, ""}};
 
 class ScriptRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h.write_data_file("A.TGA", "a");
     h.write_data_file("B.TGA", "b");
+    // Tool colours are 16-bit numbers in the menu table.
+    h.write_sys_file("menu.tab",
+                     "perm 4\ntool Pen pen\n"
+                     "group G1\nset S1\ntool Record stanim\ntool End endanm\ntool Loop anmlup\n"
+                     "tool EndLoop anmelp\ntool Note anmmsg\n"
+                     "group G2\nset S2\ntool Length plen 3 255\ntool Height phigh 4 32767\n"
+                     "tool Where pwhere\ntool File pfile 2 4095\n");
     h.before_start = [this](Context& ctx) {
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kProbeTools);
-      auto& menu = ctx.get<StandinMenu>();
-      menu.add(ctx, 13, "Pen", "pen");
-      menu.add(ctx, 4, "Record", "stanim");
-      menu.add(ctx, 4, "End", "endanm");
-      menu.add(ctx, 4, "Loop", "anmlup");
-      menu.add(ctx, 4, "EndLoop", "anmelp");
-      menu.add(ctx, 4, "Note", "anmmsg");
-      menu.add(ctx, 5, "Length", "plen", 3, 0x0000FF);
-      menu.add(ctx, 5, "Height", "phigh", 4, 0x00FFFF);
-      menu.add(ctx, 5, "Where", "pwhere");
-      menu.add(ctx, 5, "File", "pfile", 2, 0xFFFFFF);
       ctx.get<LoopState>().stroke = dot_stroke;
-      for (auto [region, item] : hits) ctx.get<StandinHits>().queued.push_back({region, item});
+
       ctx.platform.keyboard.set_pump([this, &ctx] {
         if (batches.empty()) return;
         const std::string box = testing::prompt_box_text(ctx.platform.screen);
@@ -120,35 +112,34 @@ class ScriptRecordingTest : public ::testing::Test {
     };
   }
 
-  // A press at picture point (x, y), classified as (region, item), with
-  // hovers before it so that every wait for a release finds a sample.
-  void press(int region, int item, int x = 250, int y = 200) {
-    hits.push_back({region, item});
-    hovers(3, x, y);
-    h.pen(3, raw_x(x), raw_y(y));
-    hovers(2, x, y);
+  // A press on row `item` of a region (100: a frame line; at x on a
+  // prompt-box line), or with region -1 in the picture at (x, y).
+  void press(int region, int item, int x = -1, int y = 200) {
+    if (region == -1) {
+      pen.press_picture(x, y);
+    } else {
+      pen.press_menu(region, item, x);
+    }
   }
   // A press that no hit test classifies (it ends a drag).
   void tip(int x, int y = 200) {
     hovers(3, x, y);
-    h.pen(3, raw_x(x), raw_y(y));
+    pen.sample(3, x, y);
     hovers(2, x, y);
   }
-  void hovers(int n, int x = 250, int y = 200) {
-    for (int i = 0; i < n; ++i) h.pen(1, raw_x(x), raw_y(y));
-  }
+  void hovers(int n, int x = 250, int y = 200) { pen.hovers(n, x, y); }
   void type_when(std::string shown, std::string keys) { batches.emplace_back(std::move(shown), std::move(keys)); }
 
   testing::RunResult run(std::vector<std::string> args) {
     testing::RunResult r = h.run(std::move(args));
-    hits.clear();
+    pen.new_run();
     EXPECT_TRUE(batches.empty()) << "keys not typed: " << batches.front().second;
     batches.clear();
     return r;
   }
 
   testing::Harness h;
-  std::vector<std::pair<int, int>> hits;
+  testing::PenSession pen{h};
   std::deque<std::pair<std::string, std::string>> batches;
   std::vector<std::string> trace;
   int mode = -1;
@@ -156,7 +147,7 @@ class ScriptRecordingTest : public ::testing::Test {
 
 TEST_F(ScriptRecordingTest, APlayedRecordingGivesTheSamePictureAndTrace) {
   press(4, 0);         // Record
-  press(7, 1, 20);     // the picture name: DEFAULT.ANM
+  press(7, 1, 29);     // the picture name: DEFAULT.ANM (text column 2)
   // A dragged number (start 5, 1 to 40): the pen goes from x 250 to x 0,
   // where the value stops at 1 and rebases, then on to x 243, which gives
   // 1 + 39 x 243 / 512 = 20.
@@ -168,9 +159,9 @@ TEST_F(ScriptRecordingTest, APlayedRecordingGivesTheSamePictureAndTrace) {
   type_when("Height of the mark:", "12\r");
   hovers(3);
   press(5, 2);         // Where
-  press(7, 3, 300, 150);
+  press(7, 3, 200);    // picture x 200, on the row: y 300
   press(5, 3);         // File
-  press(7, 3, 20);     // B
+  press(7, 3, 29);     // B
   press(-1, 100, 111, 222);  // a stroke in the picture
   press(4, 4);         // Note
   type_when("Type a note for the script:", "  two blanks lead\r");
@@ -180,16 +171,16 @@ TEST_F(ScriptRecordingTest, APlayedRecordingGivesTheSamePictureAndTrace) {
   ASSERT_EQ(recorded.exit_code, 0);
   EXPECT_EQ(mode, kInteractive);
   const std::vector<std::string> recorded_trace = trace;
-  EXPECT_EQ(recorded_trace, (std::vector<std::string>{"length 20", "height 12", "answer 7 3 at 300,150",
+  EXPECT_EQ(recorded_trace, (std::vector<std::string>{"length 20", "height 12", "answer 7 3 at 200,300",
                                                       "file B.TGA", "stroke 111,222"}));
 
   std::string note = "  two blanks lead";
   note.resize(40, '\0');
   const std::string script = h.read_data_file("DEFAULT.ANM");
   EXPECT_EQ(script, "\nplen 3 255 \n*nr 20 "
-                    "\nphigh 4 65535 \n*nr 12 "
-                    "\npwhere -1 -1 \n*phit 7 3 1 0 300 150 31 "
-                    "\npfile 2 16777215 *f B.TGA "
+                    "\nphigh 4 32767 \n*nr 12 "
+                    "\npwhere -1 -1 \n*phit 7 3 1 0 200 300 31 "
+                    "\npfile 2 4095 *f B.TGA "
                     "\n*pad 1 0 111 222 31 "
                     "\nanmmsg -1 -1 *m " + note +
                     "\nendanm -1 -1 ");
@@ -202,17 +193,17 @@ TEST_F(ScriptRecordingTest, APlayedRecordingGivesTheSamePictureAndTrace) {
   EXPECT_EQ(trace, recorded_trace);
   EXPECT_EQ(mode, kInteractive);
   EXPECT_TRUE(played.frame == recorded.frame) << "the played picture differs";
-  EXPECT_EQ(played.pixel(300, 150), 0xFF0000u);
+  EXPECT_EQ(played.pixel(200, 300), 0xFF0000u);
   EXPECT_EQ(played.pixel(111, 222), 0x00FF00u);
   EXPECT_EQ(played.pixel(19, 20), 0x0000FFu);  // the length mark
   EXPECT_EQ(played.pixel(20, 20), 0u);
-  EXPECT_EQ(played.pixel(11, 21), 0x00FFFFu);  // the height mark
+  EXPECT_EQ(played.pixel(11, 21), 0x007FFFu);  // the height mark
   EXPECT_EQ(played.pixel(12, 21), 0u);
 }
 
 TEST_F(ScriptRecordingTest, AnAnimatedNumberChangesOverTheLoopsPasses) {
   press(4, 0);      // Record
-  press(7, 1, 20);  // DEFAULT.ANM
+  press(7, 1, 29);  // DEFAULT.ANM
   press(4, 2);      // Loop
   type_when("How many passes", "3\r");
   hovers(3);
@@ -226,7 +217,7 @@ TEST_F(ScriptRecordingTest, AnAnimatedNumberChangesOverTheLoopsPasses) {
   run({"--headless"});
   EXPECT_EQ(trace, std::vector<std::string>{"height 2"});
   EXPECT_EQ(h.read_data_file("DEFAULT.ANM"),
-            "\nanmlup -1 -1 \n*nr 3 \nphigh 4 65535 \n*nrng 2  2  18 \nanmelp -1 -1 \nendanm -1 -1 ");
+            "\nanmlup -1 -1 \n*nr 3 \nphigh 4 32767 \n*nrng 2  2  18 \nanmelp -1 -1 \nendanm -1 -1 ");
 
   hovers(6);
   press(100, 100);

@@ -1,9 +1,11 @@
 // The whole program through the harness: start-up, the ways out, the main
-// loop's keys and presses, and the command line. Presses on menu regions
-// are classified by the stand-in hit test's queue until the menus exist.
+// loop's keys and presses, and the command line. Each test writes the menu
+// table it needs; presses on the menus are raw tablet samples at the cells
+// of the entries.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,8 @@
 #include "core/startup.hpp"
 #include "tests/fixtures/message_files.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/menu_display.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -49,9 +53,13 @@ void esc_tool(Context& ctx) {
   say(ctx, "esc");
   ctx.platform.keyboard.push(platform::Keyboard::kEsc);
 }
+void quiet_tool(Context&) {}
 
-const ToolEntry kE2eTools[] = {{act_tool, "act"},       {act_tool, "act2"}, {probe_tool, "probe"},
-                               {waiter_tool, "waiter"}, {esc_tool, "esc"},  {nullptr, ""}};
+// The start-up tools the menus name stand here for the pens, which the
+// menu tables of these tests do not open.
+const ToolEntry kE2eTools[] = {{act_tool, "act"},     {act_tool, "act2"},     {probe_tool, "probe"},
+                               {waiter_tool, "waiter"}, {esc_tool, "esc"},      {quiet_tool, "pen"},
+                               {quiet_tool, "brush"},   {nullptr, ""}};
 
 constexpr std::uint16_t kCtrlX = 0x2D18;
 constexpr std::uint16_t kCtrlC = 0x2E03;
@@ -60,6 +68,7 @@ class SpineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     write_messages(h.sys_dir());
+    write_menu();
     h.before_start = [this](Context& ctx) {
       register_tools(ctx, kE2eTools);
       for (auto& f : setup) f(ctx);
@@ -80,31 +89,48 @@ class SpineTest : public ::testing::Test {
     }
     std::ofstream(dir / "prtstrng.err", std::ios::binary) << index_file(testing::console_texts());
     std::ofstream(dir / "prompt.err", std::ios::binary) << index_file(testing::prompt_texts(), "~PRM\n");
+    std::ofstream(dir / "menu.tab", std::ios::binary) << kStartupStrip;
   }
-  // Menu entries laid out before the start; the start-up tool goes into
-  // the last strip with the first of them.
+  static constexpr const char* kStartupStrip = "perm 4\ntool Pen pen\ntool Brush brush\ntool Probe probe\n";
+  // The menu table: the start-up tools on the last strip, and three groups
+  // whose first sets fill tool columns 4 to 6.
+  void write_menu() {
+    std::string text = kStartupStrip;
+    for (int c = 0; c < 3; ++c) {
+      text += "group G" + std::to_string(c + 1) + "\nset S" + std::to_string(c + 1) + "\n" + columns[c];
+    }
+    h.write_sys_file("menu.tab", text);
+  }
+  // A tool appended to tool column 4-6.
   void menu(int region, std::string label, std::string name) {
-    if (!laid_out) setup.push_back([](Context& ctx) { ctx.get<StandinMenu>().add(ctx, 13, "Pen", "pen"); });
-    laid_out = true;
-    setup.push_back([=](Context& ctx) { ctx.get<StandinMenu>().add(ctx, region, label, name); });
+    columns[region - 4] += "tool " + label + " " + name + "\n";
+    write_menu();
   }
-  bool laid_out = false;
-  // The region and item the next press is classified as.
-  void hit(int region, int item) {
-    setup.push_back([=](Context& ctx) { ctx.get<StandinHits>().queued.push_back({region, item}); });
-  }
+  std::string columns[3];
+  // The next press falls on this row of a region.
+  void hit(int region, int item) { spots.push_back(testing::raw_for_row(region, item)); }
+  std::deque<testing::RawPoint> spots;
+  // A press on the next spot; without one, on a frame line.
   void press() {
-    h.pen(1, 1000, 1000);
-    h.pen(3, 1000, 1000);
-    h.pen(1, 1000, 1000);
+    testing::RawPoint p{1000, 1000};
+    if (!spots.empty()) {
+      p = spots.front();
+      spots.pop_front();
+    }
+    h.pen(1, p.x, p.y);
+    h.pen(3, p.x, p.y);
+    h.pen(1, p.x, p.y);
   }
   void hovers(int n) {
     for (int i = 0; i < n; ++i) h.pen(1, 1000, 1000);
   }
   std::string box_row(const testing::RunResult& r, int top_row) {
-    std::string line = r.row(22 - top_row).substr(0);
-    // Columns 1-38 of the row as UTF-8 (ASCII here).
-    line = line.substr(1, 38);
+    std::string line = r.row(22 - top_row);
+    // Columns 1-38 of the row: after the frame's line character (three
+    // bytes of UTF-8), the box's text (ASCII here).
+    std::size_t start = 1;
+    while (start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) ++start;
+    line = line.substr(start, 38);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
   }
@@ -141,7 +167,7 @@ TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
   }
   EXPECT_EQ(got, names);
   // The steps whose subsystems are not built yet say so; the rest ran in full.
-  EXPECT_EQ(standins, (std::vector<int>{8, 16, 18, 19, 22}));
+  EXPECT_EQ(standins, (std::vector<int>{8, 18, 19}));
   // Entry beeps before and after the start-up sequence.
   ASSERT_GE(r.tones.size(), 2u);
   EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));
@@ -181,6 +207,7 @@ TEST_F(SpineTest, TheSystemDirectoryComesFromOkusys) {
     if (c.value) p.env.set("OKUSYS", c.value);
     Options o;
     o.headless = true;
+    o.before_start = [](Context& ctx) { register_tools(ctx, kE2eTools); };
     std::string dir;
     o.at_end = [&](Context& ctx) { dir = ctx.get<StartupState>().system_dir; };
     EXPECT_EQ(run_program(p, o), 0) << (c.value ? c.value : "unset");
@@ -240,7 +267,7 @@ TEST_F(SpineTest, AForbiddenStartUpToolGivesWayToTheBrush) {
 }
 
 TEST_F(SpineTest, NoMenuToolWithTheStartUpNameEndsTheStart) {
-  setup.push_back([](Context& ctx) { ctx.get<StandinMenu>().add(ctx, 4, "Box", "box"); });
+  h.write_sys_file("menu.tab", "group G\nset S\ntool Box box\n");
   testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.console.find("No menu tool has the start-up tool's name: pen\n"), std::string::npos) << r.console;
@@ -268,17 +295,17 @@ TEST_F(SpineTest, TheStartUpToolRunsOnceWithTheBreakKeysIgnored) {
 
 TEST_F(SpineTest, ExitAnsweredInThePromptBoxEndsWithZero) {
   menu(4, "Exit", "exit");
+  menu(4, "Act", "act");
   hit(4, 0);  // the tool
   hit(7, 2);  // the answer
-  hit(0, 0);  // never reached
+  hit(4, 1);  // never reached
+  press();
   press();
   press();
   hovers(5);
-  std::size_t left = 0;
-  inspect.push_back([&](Context& ctx) { left = ctx.get<StandinHits>().queued.size(); });
   testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(left, 1u);
+  EXPECT_TRUE(log.empty());
   EXPECT_EQ(box_row(r, 0), "End the program?");
 }
 
@@ -308,7 +335,7 @@ TEST_F(SpineTest, ZapClearsThePictureToTheBackgroundOnlyWhenAnsweredInTheBox) {
   EXPECT_EQ(r.pixel(0, 0), 0u);
   EXPECT_EQ(box_row(r, 0), "");
 
-  setup.resize(2);  // the menu again, new presses
+  // The same menu and colour, new presses.
   hit(4, 0);
   hit(7, 0);  // answered in the box
   press();
@@ -367,7 +394,10 @@ TEST_F(SpineTest, EscWhileAToolWaitsReturnsToTheMainLoopAndPutsTheMenuRight) {
   press();
   hovers(3);
   std::string text;
-  inspect.push_back([&](Context& ctx) { text = ctx.get<StandinMenu>().columns[1]->text; });
+  inspect.push_back([&](Context& ctx) {
+    ToolRecord* tools = nullptr;
+    if (column_set(ctx, 5, tools) && tools != nullptr) text = tools->text;
+  });
   testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(log, std::vector<std::string>{"waiting ^hWaiter"});
@@ -429,6 +459,8 @@ int run_binary(const std::string& args, std::string* out) {
 }
 
 TEST_F(SpineTest, TheProgramStartsHeadlessAndEndsWhenNothingIsQueued) {
+  // The shipped menu, whose pen the program itself binds.
+  fs::copy_file(fs::path(PICTRA_SYS_DIR) / "menu.tab", h.sys_dir() / "menu.tab", fs::copy_options::overwrite_existing);
   const std::string dump = (h.root() / "screen.txt").string();
   std::string out;
   EXPECT_EQ(run_binary("--headless --sys " + h.sys_dir().string() + " --screen-dump " + dump, &out), 0) << out;

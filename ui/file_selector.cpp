@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "ui/dialogue_keys.hpp"
 #include "ui/format.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

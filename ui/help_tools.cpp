@@ -10,6 +10,8 @@
 #include "core/startup.hpp"
 #include "input/pen.hpp"
 #include "ui/index_file.hpp"
+#include "ui/menu_display.hpp"
+#include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

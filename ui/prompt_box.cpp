@@ -9,6 +9,7 @@
 #include "core/timing.hpp"
 #include "input/pen.hpp"
 #include "ui/messages.hpp"
+#include "ui/menu_hit.hpp"
 
 namespace pictra {
 
@@ -102,6 +103,9 @@ void show_and_wait_items(Context& ctx, const Items& items) {
 void set_text_cursor(Context& ctx, int col, int row) { ctx.platform.screen.set_cursor(col, row); }
 
 void write_text(Context& ctx, std::string_view text) {
+  // The menu cursor's highlights flip attributes: they come off before a
+  // write and go back on with the next pen sample.
+  suspend_menu_cursor(ctx);
   platform::TextScreen& screen = ctx.platform.screen;
   const Colours c = colours(ctx);
   int col = screen.cursor_col();
@@ -128,6 +132,7 @@ void write_text(Context& ctx, std::string_view text) {
 }
 
 void clear_prompt(Context& ctx) {
+  suspend_menu_cursor(ctx);
   auto& box = ctx.get<PromptBox>();
   const std::uint8_t normal = static_cast<std::uint8_t>(ctx.get<Settings>().text);
   for (int row = kPromptBottom; row <= kPromptTop; ++row) {

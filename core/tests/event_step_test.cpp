@@ -10,6 +10,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "tests/fixtures/parts.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -34,7 +35,9 @@ class EventStepTest : public testing::PartsTest {
       c.get<Seen>().lines.push_back("prompt " + std::to_string(row) + " " + std::to_string(x));
     });
   }
-  StandinMenu& menu() { return ctx->get<StandinMenu>(); }
+  ToolRecord* add(int region, const std::string& label, const std::string& name, int size = -1, int colour = -1) {
+    return testing::add_menu_tool(*ctx, region, label, name, size, colour);
+  }
   void press(int region, int item, int x = 0) {
     PenEvent& pen = pen_event(*ctx);
     pen.item = item;
@@ -46,7 +49,7 @@ class EventStepTest : public testing::PartsTest {
 };
 
 TEST_F(EventStepTest, APressBelowTheLastToolDoesNothing) {
-  menu().add(*ctx, 5, "Watch", "watch");
+  add(5, "Watch", "watch");
   press(5, 1);
   EXPECT_EQ(seen(), std::vector<std::string>{"prompt -1 -1"});
   EXPECT_EQ(beeps(), 0u);
@@ -59,8 +62,8 @@ TEST_F(EventStepTest, AColumnWithNoSetGivesOnlyTheFeedback) {
 }
 
 TEST_F(EventStepTest, AMenuToolIsHighlightedWhileItRunsAndRecorded) {
-  menu().add(*ctx, 4, "Other", "other");
-  ToolRecord* t = menu().add(*ctx, 4, "Watch", "watch", 12, -5);
+  add(4, "Other", "other");
+  ToolRecord* t = add(4, "Watch", "watch", 12, -5);
   start_recording(*ctx, h.platform().dos.open("r.anm", platform::OpenMode::kCreateRW));
   press(4, 1);
   EXPECT_EQ(seen(), (std::vector<std::string>{"ran watch ^hWatch", "prompt -1 -1"}));
@@ -72,7 +75,7 @@ TEST_F(EventStepTest, AMenuToolIsHighlightedWhileItRunsAndRecorded) {
 }
 
 TEST_F(EventStepTest, AnUnboundToolStaysInTheErrorColourAndIsStillRecorded) {
-  ToolRecord* t = menu().add(*ctx, 5, "Missing", "nosuch", 2);
+  ToolRecord* t = add(5, "Missing", "nosuch", 2);
   ASSERT_EQ(t->letter(), 'b');
   start_recording(*ctx, h.platform().dos.open("r.anm", platform::OpenMode::kCreateRW));
   press(5, 0);
@@ -83,7 +86,7 @@ TEST_F(EventStepTest, AnUnboundToolStaysInTheErrorColourAndIsStillRecorded) {
 }
 
 TEST_F(EventStepTest, PermanentToolsRunWithoutHighlight) {
-  menu().add(*ctx, 12, "Watch", "watch");
+  add(12, "Watch", "watch");
   press(12, 0);
   EXPECT_EQ(seen(), (std::vector<std::string>{"ran watch ^lWatch", "prompt -1 -1"}));
   press(12, 1);
@@ -92,7 +95,7 @@ TEST_F(EventStepTest, PermanentToolsRunWithoutHighlight) {
 
 TEST_F(EventStepTest, ThePromptHandlerHearsOfEveryStepButTheHelpTools) {
   for (const char* name : {"dodoc", "dodox"}) {
-    ToolRecord* t = menu().add(*ctx, 4, name, "watch");
+    ToolRecord* t = add(4, name, "watch");
     t->name = name;  // a help tool's name, without its dialogue
   }
   press(4, 0);

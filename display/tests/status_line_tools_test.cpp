@@ -17,14 +17,15 @@
 #include "paint/pipeline.hpp"
 #include "tests/fixtures/parts.hpp"
 #include "ui/tests/dialogue_fixture.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
 
-// Tablet x positions that the stand-in pen maps to picture x 107 (left half
-// of the list) and 242 (right half).
-constexpr int kLeft = 500;
-constexpr int kRight = 1000;
+// Tablet x positions on text columns 24 (the left half of the list) and 35
+// (the right half).
+const int kLeft = testing::raw_for_cell(24, 0).x;
+const int kRight = testing::raw_for_cell(35, 0).x;
 
 class SelectorTest : public testing::PartsTest {
  protected:
@@ -39,11 +40,20 @@ class SelectorTest : public testing::PartsTest {
     h.write_sys_file("prompt.err", testing::index_file(texts, "~PRM\n"));
     register_tools(*ctx, kStatusLineTools);
   }
-  // A press with the stand-in hit test saying where it landed.
+  // A press on a row of a region (100: a frame line), at tablet_x when
+  // that lies within the region's columns. The hand comes from a few rows
+  // away, so that the menu cursor's hysteresis settles on the row.
   void press(int region, int item, int tablet_x) {
-    tablet->samples.push_back({3, tablet_x, 1000});
-    tablet->samples.push_back({1, tablet_x, 1000});
-    ctx->get<StandinHits>().queued.push_back({region, item});
+    const TextCell cell = region == 100 ? TextCell{39, 3} : testing::cell_of(region, item);
+    testing::RawPoint p = testing::raw_for_cell(cell.col, cell.row);
+    const int col = pen_cell((tablet_x - 100) * 511 / 1900, 0, 512, 400).col;
+    if (region != 100 && region_rect(region).left <= col && col <= region_rect(region).right) p.x = tablet_x;
+    const int away = testing::raw_for_cell(cell.col, cell.row + 6).y;
+    tablet->samples.push_back({1, p.x, away});
+    tablet->samples.push_back({1, p.x, away});
+    tablet->samples.push_back({1, p.x, p.y});
+    tablet->samples.push_back({3, p.x, p.y});
+    tablet->samples.push_back({1, p.x, p.y});
   }
   std::string mode_row(int row) {
     std::string s;
@@ -87,7 +97,7 @@ TEST_F(SelectorTest, PressesOnEmptyPlacesAreIgnoredUntilAnEntryIsPressed) {
   EXPECT_EQ(h.read_data_file("r.anm"), "\n20 ");
   EXPECT_EQ(mode_row(7), "Draw mode:SATURAT ") << "the mode area is shown again";
   EXPECT_EQ(mode_row(8), "Mask mode:NONE    ");
-  EXPECT_TRUE(ctx->get<StandinHits>().queued.empty());
+  EXPECT_EQ(tablet->samples.size(), 1u);  // every press was read; the last release is left
 }
 
 TEST_F(SelectorTest, TheLeftEntryOfALine) {

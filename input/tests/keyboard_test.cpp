@@ -213,13 +213,14 @@ TEST_F(KeyboardTest, TReopensTheTabletAndAFailureIsShownWithoutEndingTheProgram)
 
 TEST_F(KeyboardTest, F1ShowsTheKeysAndAPressInTheBoxTurnsThePage) {
   show(*ctx, {"Before"});
-  auto& hits = ctx->get<StandinHits>().queued;
-  hits.push_back({7, 0});
-  hits.push_back({7, 0});
-  hits.push_back({5, 0});
   std::vector<std::string> pages;
   tablet->on_read = [&] { pages.push_back(box().substr(0, box().find('\n'))); };
-  for (int i = 0; i < 3; ++i) tablet->press();
+  // Twice in the prompt box's top row, then in a tool column.
+  const RawPoint box_row = raw_for_cell(*ctx, 10, 22);
+  const RawPoint tool_row = raw_for_cell(*ctx, 64, 13);
+  tablet->press(box_row.x, box_row.y);
+  tablet->press(box_row.x, box_row.y);
+  tablet->press(tool_row.x, tool_row.y);
   press_key(key("f1"));
   EXPECT_TRUE(tablet->samples.empty());
   // The page shown while each press was awaited.

@@ -16,6 +16,7 @@
 #include "display/status_line_tools.hpp"
 #include "platform/platform.hpp"
 #include "tests/fixtures/parts.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -137,7 +138,7 @@ class ColourToolsTest : public testing::PartsTest {
 };
 
 TEST_F(ColourToolsTest, PickingAMaskedPixelKeepsItsMaskBitAndRecordsIt) {
-  ctx->get<StandinPen>().picture_mode = true;
+  ctx->get<PenState>().picture_mode = true;
   tablet->samples.push_back({3, 1000, 1000});  // the press that ran the tool, still held
   tablet->samples.push_back({1, 1000, 1000});
   std::string prompt;
@@ -159,17 +160,21 @@ TEST_F(ColourToolsTest, PickingAMaskedPixelKeepsItsMaskBitAndRecordsIt) {
 }
 
 TEST_F(ColourToolsTest, PressesOutsideThePictureAreIgnored) {
-  ctx->get<StandinPen>().picture_mode = true;
+  // A press on a status field in menu mode; then the pen goes over to the
+  // picture for the second press.
+  const testing::RawPoint field = testing::raw_for_row(8, 3);
   tablet->samples.push_back({1});
-  tablet->samples.push_back({3, 600, 600});
+  tablet->samples.push_back({3, field.x, field.y});
   tablet->samples.push_back({1});
-  ctx->get<StandinHits>().queued.push_back({8, 3});  // a status field
   tablet->samples.push_back({3, 700, 600});
+  tablet->on_read = [this] {
+    if (tablet->samples.size() == 1) ctx->get<PenState>().picture_mode = true;
+  };
   run(bkgcol);
   const PenEvent& pen = pen_event(*ctx);
   EXPECT_EQ(pen.x, (700 - 100) * 511 / 1900);
   EXPECT_EQ(colours().background, board_at(pen.x, pen.y));
-  EXPECT_TRUE(ctx->get<StandinHits>().queued.empty());
+  EXPECT_TRUE(tablet->samples.empty());
 }
 
 TEST_F(ColourToolsTest, PlaybackReadsTheColourSignedOrUnsigned) {

@@ -24,6 +24,7 @@
 #include "paint/pens.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -31,29 +32,34 @@ namespace {
 using testing::Harness;
 using testing::RunResult;
 
-constexpr std::int32_t kRed = 0x00FF4020;
-constexpr std::int32_t kGreen = 0x0020FF40;
-constexpr std::int32_t kWhite = 0x00FFFFFF;
+// Tool colours come from the menu table, whose numbers are 16-bit words.
+constexpr std::int32_t kTeal = 0x00004080;
+constexpr std::int32_t kGreen = 0x00007F10;
+constexpr std::int32_t kAzure = 0x00007FFF;
 
 // The raw tablet value the default calibration (100 .. 2000) maps to a
 // picture coordinate on an extent of `span` pixels.
 int raw(int p, int span) { return 100 + (p * 1900 + span - 1) / span; }
 
-// A session at the tablet: presses on the stand-in menu (classified by the
-// hit queue) and strokes in the picture, as the tablet would sample them.
+// A session at the tablet: presses on the menu's rows and strokes in the
+// picture, the pen crossing the tablet's left edge between the two modes,
+// as the tablet would sample them.
 class Session {
  public:
+  // A press on a row of a region; region -1 is a press in the picture.
   void menu_press(int region, int item) {
-    hits_.push_back({region, item});
-    h_.pen(3, 1000, 1000);
-    h_.pen(1, 1000, 1000);  // released: the tool has run
+    if (region == -1) {
+      pen_.press_picture(250, 200);
+    } else {
+      pen_.press_menu(region, item);
+    }
   }
   // One stroke: the pen comes into proximity, presses along the points
   // with their pressures, and leaves.
   void stroke(const std::vector<std::pair<int, int>>& points, const std::vector<int>& pressures) {
+    pen_.to_picture();
     h_.pen(1, raw(points.front().first, 511), raw(points.front().second, 399), 0);
     for (std::size_t i = 0; i < points.size(); ++i) {
-      hits_.push_back({-1, -1});
       h_.pen(3, raw(points[i].first, 511), raw(points[i].second, 399), pressures[i % pressures.size()]);
     }
     h_.pen(0, 0, 0, 0);
@@ -67,29 +73,29 @@ class Session {
     h_.pen(1, raw(to_x, 511), 1000);
   }
   Harness& harness() { return h_; }
-  const std::vector<std::pair<int, int>>& hits() const { return hits_; }
+  // The menu: the pens' openers run at load time and on strip 1, the pen
+  // on strip 2, the pens with their sizes and colours in tool column 1, and
+  // the tool lines given for strips 3 and 4.
+  void write_menu(const std::string& strip3 = "", const std::string& strip4 = "") {
+    h_.write_sys_file("menu.tab", "E _pens\nE _presr\n"
+                                  "perm 1\ntool Pens _pens\ntool Pressure _presr\nperm 2\ntool Pen pen\n"
+                                  "perm 3\n" + strip3 + "perm 4\n" + strip4 +
+                                  "group G\nset S\n"
+                                  "tool SizePen sizpen 16 " + std::to_string(kTeal) + "\n"
+                                  "tool AntiPen antipen 4 " + std::to_string(kGreen) + "\n"
+                                  "tool Line rline 2 " + std::to_string(kAzure) + "\n"
+                                  "tool Nothing crosiz\n");
+  }
 
  private:
   Harness h_;
-  std::vector<std::pair<int, int>> hits_;
+  testing::PenSession pen_{h_};
 };
 
-// Lays out the menu, registers the groups so that the menu binds, starts
-// recording and puts the pen in picture mode.
-void lay_out(Context& ctx, const std::vector<std::pair<int, int>>& hits, bool record) {
+// Registers the groups so that the menu binds, and starts recording.
+void lay_out(Context& ctx, bool record) {
   register_tools(ctx, kPensTools);
   register_tools(ctx, kPressureTools);
-  auto& menu = ctx.get<StandinMenu>();
-  menu.add(ctx, 10, "Pens", "_pens");
-  menu.add(ctx, 10, "Pressure", "_presr");
-  menu.add(ctx, 11, "Pen", "pen");  // the start-up tool
-  menu.add(ctx, 4, "Size pen", "sizpen", 16, kRed);
-  menu.add(ctx, 4, "Anti pen", "antipen", 4, kGreen);
-  menu.add(ctx, 4, "Line", "rline", 2, kWhite);
-  menu.add(ctx, 4, "Nothing", "crosiz");
-  auto& queue = ctx.get<StandinHits>().queued;
-  queue.assign(hits.begin(), hits.end());
-  ctx.get<StandinPen>().picture_mode = true;
   if (record) start_recording(ctx, ctx.platform.dos.open("stroke.anm", platform::OpenMode::kCreateRW));
 }
 
@@ -121,25 +127,26 @@ TEST(PenTools, ARecordedStrokeWithVaryingPressurePlaysBackToTheSamePicture) {
   s.menu_press(4, 1);  // antipen, size 4, green
   s.stroke({{100, 300}, {140, 320}, {190, 330}, {260, 318}, {300, 290}}, {20});
 
+  s.write_menu();
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
-  h.before_start = [&](Context& ctx) { lay_out(ctx, hits, true); };
+  h.before_start = [&](Context& ctx) { lay_out(ctx, true); };
   const RunResult recorded = h.run({"--headless"});
   ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
   const std::string script = h.read_data_file("stroke.anm");
-  EXPECT_EQ(script.rfind("\n_pens -1 -1 \n_presr -1 -1 \nsizpen 16 16728096 \n*pad 1 ", 0), 0u) << script;
+  EXPECT_EQ(script.rfind("\n_pens -1 -1 \n_presr -1 -1 \nsizpen 16 " + std::to_string(kTeal) + " \n*pad 1 ", 0), 0u) << script;
 
   // The stroke is there, thin where the pressure was light, thick where
   // it was heavy; the anti-aliased one blends its edges.
-  EXPECT_GT(count(recorded, kRed), 2000);
-  EXPECT_LE(thickness(recorded, 62, kRed), 3);
-  EXPECT_GE(thickness(recorded, 230, kRed), 25);
+  EXPECT_GT(count(recorded, kTeal), 2000);
+  EXPECT_LE(thickness(recorded, 62, kTeal), 3);
+  EXPECT_GE(thickness(recorded, 230, kTeal), 25);
   EXPECT_GT(count(recorded, kGreen), 200);
   int blended = 0;
   for (std::uint32_t p : recorded.frame) blended += p != 0 && (p & 0xFF00) != 0 && p != static_cast<std::uint32_t>(kGreen);
   EXPECT_GT(blended, 50);
   // The status line shows the size of the last pen chosen.
-  EXPECT_EQ(recorded.row(1).substr(0, 9), " Size:  4") << recorded.row(1);
+  // (Columns 1 to 8 of the row, after the frame's three bytes of UTF-8.)
+  EXPECT_EQ(recorded.row(1).substr(3, 8), "Size:  4") << recorded.row(1);
 
   // A fresh run of the program plays the script and paints the same.
   h.before_start = nullptr;
@@ -159,16 +166,16 @@ TEST(PenTools, APressOutsideThePictureEndsTheLineSequence) {
   s.stroke({{150, 150}}, {31});  // starts afresh: no segment from (150, 50)
   s.stroke({{250, 150}}, {31});
 
+  s.write_menu();
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
-  h.before_start = [&](Context& ctx) { lay_out(ctx, hits, false); };
+  h.before_start = [&](Context& ctx) { lay_out(ctx, false); };
   const RunResult r = h.run({"--headless"});
   ASSERT_EQ(r.exit_code, 0) << r.console;
-  EXPECT_EQ(r.pixel(100, 50), static_cast<std::uint32_t>(kWhite));
-  EXPECT_EQ(r.pixel(200, 150), static_cast<std::uint32_t>(kWhite));
+  EXPECT_EQ(r.pixel(100, 50), static_cast<std::uint32_t>(kAzure));
+  EXPECT_EQ(r.pixel(200, 150), static_cast<std::uint32_t>(kAzure));
   EXPECT_EQ(r.pixel(150, 100), 0u);  // between the two sequences
   // No rubber band is left on the picture: only the two segments are white.
-  int white = count(r, kWhite);
+  int white = count(r, kAzure);
   EXPECT_GT(white, 2 * 100 * 3);
   EXPECT_LT(white, 2 * 104 * 4);
 }
@@ -185,12 +192,11 @@ TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
   s.menu_press(12, 0);  // setcol
   s.menu_press(11, 0);  // pen, size -1, colour -1
   s.stroke({{100, 100}, {140, 100}}, {31});
+  s.write_menu("tool Colour setcol\n");
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
   h.before_start = [&](Context& ctx) {
     register_tools(ctx, kColourTestTools);
-    ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
-    lay_out(ctx, hits, false);
+    lay_out(ctx, false);
   };
   const RunResult r = h.run({"--headless"});
   ASSERT_EQ(r.exit_code, 0) << r.console;
@@ -205,12 +211,11 @@ TEST(PenTools, TheSizeSetOnTheStatusLineIsThePensSize) {
   s.menu_press(11, 0);  // pen
   s.menu_press(12, 0);  // the size becomes 6
   s.stroke({{100, 100}}, {31});
+  s.write_menu("tool Size setsiz\n");
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
   h.before_start = [&](Context& ctx) {
-    lay_out(ctx, hits, false);
+    lay_out(ctx, false);
     register_tools(ctx, kColourTestTools);
-    ctx.get<StandinMenu>().add(ctx, 12, "Size", "setsiz");
   };
   const RunResult r = h.run({"--headless"});
   ASSERT_EQ(r.exit_code, 0) << r.console;
@@ -229,14 +234,12 @@ TEST(PenTools, StampedLinesNeedAPaintingToolFirst) {
   s.menu_press(12, 1);  // lintool, with no painting tool chosen yet
   s.stroke({{10, 20}}, {31});
   s.stroke({{40, 20}}, {31});
+  s.write_menu("tool Colour setcol\ntool LineTool lintool\n");
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
   std::string tool;
   h.before_start = [&](Context& ctx) {
-    lay_out(ctx, hits, false);
+    lay_out(ctx, false);
     register_tools(ctx, kColourTestTools);
-    ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
-    ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
   };
   // No pen at start: the settings file names the colour tool instead.
   {
@@ -250,7 +253,7 @@ TEST(PenTools, StampedLinesNeedAPaintingToolFirst) {
   ASSERT_EQ(r.exit_code, 0) << r.console;
   EXPECT_NE(r.screen.find("Choose a painting tool first"), std::string::npos) << r.screen;
   EXPECT_EQ(tool, "");
-  EXPECT_EQ(count(r, kWhite), 0);
+  EXPECT_EQ(count(r, kAzure), 0);
 }
 
 TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
@@ -273,23 +276,20 @@ TEST(PenTools, StampedLinesTakeTheirOptionsInThePromptBoxAndPlayBack) {
   s.stroke({{100, 100}}, {31});
   s.stroke({{120, 100}}, {31});
 
+  s.write_menu("tool Colour setcol\ntool LineTool lintool\ntool Brush brush 1 " + std::to_string(kAzure) + "\n");
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
   std::string tool;
   h.before_start = [&](Context& ctx) {
-    lay_out(ctx, hits, true);
+    lay_out(ctx, true);
     register_tools(ctx, kColourTestTools);
-    ctx.get<StandinMenu>().add(ctx, 12, "Colour", "setcol");
-    ctx.get<StandinMenu>().add(ctx, 12, "Line tool", "lintool");
-    ctx.get<StandinMenu>().add(ctx, 12, "Brush", "brush", 1, kWhite);
   };
   h.at_end = [&](Context& ctx) { tool = drawing_tool(ctx).name; };
   const RunResult recorded = h.run({"--headless"});
   ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
-  EXPECT_EQ(row_of(recorded, 20, 8, 26, kWhite), "..###..###..###....");
-  EXPECT_EQ(row_of(recorded, 60, 8, 32, kWhite), "..###..###..###..###..#..");
-  EXPECT_EQ(row_of(recorded, 64, 8, 32, kWhite), ".........................");
-  EXPECT_EQ(row_of(recorded, 100, 98, 122, kWhite), "..#...................#..");
+  EXPECT_EQ(row_of(recorded, 20, 8, 26, kAzure), "..###..###..###....");
+  EXPECT_EQ(row_of(recorded, 60, 8, 32, kAzure), "..###..###..###..###..#..");
+  EXPECT_EQ(row_of(recorded, 64, 8, 32, kAzure), ".........................");
+  EXPECT_EQ(row_of(recorded, 100, 98, 122, kAzure), "..#...................#..");
   EXPECT_EQ(tool, "brush");
 
   const std::string script = h.read_data_file("stroke.anm");
@@ -320,16 +320,10 @@ TEST(PenTools, ThePressureSettingsAreEnteredAndThePressurePenFollowsThem) {
   s.stroke({{100, 100}}, {31});
   s.stroke({{300, 100}}, {0});
 
+  s.write_menu("", "tool Tip tipsize\ntool Slow slow\ntool Range prange\n");
   Harness& h = s.harness();
-  const std::vector<std::pair<int, int>> hits = s.hits();
   PenToolState seen;
-  h.before_start = [&](Context& ctx) {
-    lay_out(ctx, hits, false);
-    auto& menu = ctx.get<StandinMenu>();
-    menu.add(ctx, 13, "Tip", "tipsize");
-    menu.add(ctx, 13, "Slow", "slow");
-    menu.add(ctx, 13, "Range", "prange");
-  };
+  h.before_start = [&](Context& ctx) { lay_out(ctx, false); };
   h.at_end = [&](Context& ctx) {
     const PenToolState& pen = pen_tool_state(ctx);
     seen.tip_size = pen.tip_size;
@@ -349,8 +343,8 @@ TEST(PenTools, ThePressureSettingsAreEnteredAndThePressurePenFollowsThem) {
   EXPECT_EQ(seen.limit_high, 20);
   // Pressure 31 counts as 20 and 0 as 10: widths 7 + (20 x 8) >> 5 = 12
   // and 7 + (10 x 8) >> 5 = 9 (tip 50 of size 16).
-  EXPECT_EQ(thickness(r, 100, kRed), 2 * static_cast<int>(disc_half_widths(12, 17, 20).size()) - 1);
-  EXPECT_EQ(thickness(r, 300, kRed), 2 * static_cast<int>(disc_half_widths(9, 17, 20).size()) - 1);
+  EXPECT_EQ(thickness(r, 100, kTeal), 2 * static_cast<int>(disc_half_widths(12, 17, 20).size()) - 1);
+  EXPECT_EQ(thickness(r, 300, kTeal), 2 * static_cast<int>(disc_half_widths(9, 17, 20).size()) - 1);
 }
 
 TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
@@ -370,10 +364,10 @@ TEST(PenTools, CrosizTakesTheFullCrossOnAPressInThePromptBox) {
     s.menu_press(10, 0);
     s.menu_press(4, 3);
     for (const auto& [region, item] : c.presses) s.menu_press(region, item);
+    s.write_menu();
     Harness& h = s.harness();
-    const std::vector<std::pair<int, int>> hits = s.hits();
     bool full_cross = !c.full_cross;
-    h.before_start = [&](Context& ctx) { lay_out(ctx, hits, false); };
+    h.before_start = [&](Context& ctx) { lay_out(ctx, false); };
     h.at_end = [&](Context& ctx) { full_cross = ctx.get<PictureCursor>().cross_hair; };
     const RunResult r = h.run({"--headless"});
     ASSERT_EQ(r.exit_code, 0) << r.console;

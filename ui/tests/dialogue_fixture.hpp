@@ -1,12 +1,13 @@
 // A run's context for the dialogue tests: the built prompt texts, a tablet
-// whose raw coordinates are picture coordinates, presses classified by the
-// stand-in hit test's queue, and typed keys handed over in batches when
+// whose raw coordinates are picture coordinates, presses placed on the
+// region rows a test names, and typed keys handed over in batches when
 // the program looks at an empty keyboard. The prompt box is noted at every
 // press and before every batch, so a test sees what the artist saw then.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
 #include "tests/fixtures/parts.hpp"
+#include "ui/menu_hit.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra::testing {
 
@@ -48,16 +51,52 @@ class DialogueTest : public PartsTest {
     });
   }
 
+  static constexpr int kBottomFrame = 46;  // text row 0
   void hover(int x, int y = 100) { tablet->samples.push_back({1, x, y}); }
   void lift() { tablet->samples.push_back({0}); }
-  // A press at (x, y), classified as (region, item) when it reaches the
-  // hit test.
-  void press(int x = 100, int y = 100) {
+  // A press at (x, y); by default on the bottom frame line, where it hits
+  // nothing. A press a test placed with hit() lands on that row of the
+  // region: y moves onto the row, and x into the region's middle unless it
+  // already lies within the region's columns; one placed in the picture
+  // (region -1) stays at (x, y) with the pen in picture mode.
+  void press(int x = 100, int y = kBottomFrame) {
+    if (!spots.empty()) {
+      const auto [region, item] = spots.front();
+      spots.pop_front();
+      if (region == kPadArea) {
+        if (!picture_mode) cross();
+      } else {
+        if (picture_mode) cross();
+        const TextCell cell = region == kNoRegion ? TextCell{39, 20} : cell_of(region, item);  // 39: a frame
+        const int col = x * 90 / 512 - 3;
+        if (region == kNoRegion || col < region_rect(region).left || col > region_rect(region).right) {
+          x = point_for_cell(cell.col, 90, 512);
+        }
+        y = point_for_cell(cell.row, 30, 400);
+        // The hand comes from a few rows away, so that the menu cursor's
+        // hysteresis settles on the row (twice: a tool's wait for the
+        // release may take one).
+        const int away = point_for_cell(cell.row >= 12 ? cell.row - 6 : cell.row + 6, 30, 400);
+        hover(x, away);
+        hover(x, away);
+      }
+    }
     hover(x, y);
     tablet->samples.push_back({3, x, y});
     hover(x, y);
   }
-  void hit(int region, int item) { ctx->get<StandinHits>().queued.push_back({region, item}); }
+  // Where the next press lands: a row of a text-screen region, (region
+  // 100) a frame line, or (region -1) the picture.
+  void hit(int region, int item) { spots.push_back({region, item}); }
+  std::deque<std::pair<int, int>> spots;
+  // The pen crosses the tablet's left edge (a 32nd of the width beyond it)
+  // to change modes; a hover first, for a tool's wait for the release.
+  void cross() {
+    hover(100, kBottomFrame);
+    hover(-20, kBottomFrame);
+    picture_mode = !picture_mode;
+  }
+  bool picture_mode = false;
   // Keys typed when the program next looks at an empty keyboard (and, with
   // `when`, the prompt box shows that text); `then_press` also puts a press
   // on the tablet for a message that waits for one.

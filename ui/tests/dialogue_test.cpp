@@ -361,9 +361,9 @@ TEST_F(DialogueTest, AskWaitsForARealPressDuringPlaybackAndRecordsNothing) {
 TEST_F(DialogueTest, TheAnswerPressIsRecordedAndPlayedBack) {
   record_into("a.anm");
   hit(7, 3);
-  press(120, 130);
+  press(120, 300);
   EXPECT_EQ(read_answer(*ctx), 7);
-  EXPECT_EQ(end_recording("a.anm"), "\n*phit 7 3 1 0 120 130 31 ");
+  EXPECT_EQ(end_recording("a.anm"), "\n*phit 7 3 1 0 120 300 31 ");
 
   struct Lifted {
     int times = 0;

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "core/main_loop.hpp"
-#include "core/standins.hpp"
 #include "tests/fixtures/parts.hpp"
 #include "ui/prompt_box.hpp"
+#include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
 namespace {
@@ -26,10 +26,12 @@ class HelpTest : public testing::PartsTest {
       if (ext == ".DOC" || ext == ".DOX") std::filesystem::remove(f.path());
     }
   }
-  // The next press falls on this region and item.
+  // The next press falls on this region and item (100: on a frame line).
   void press_on(int region, int item) {
-    ctx->get<StandinHits>().queued.push_back({region, item});
-    tablet->press();
+    const testing::RawPoint p = region == 100 ? testing::raw_for_cell(39, 20) : testing::raw_for_row(region, item);
+    tablet->samples.push_back({1, p.x, p.y});
+    tablet->samples.push_back({3, p.x, p.y});
+    tablet->samples.push_back({1, p.x, p.y});
   }
   std::string row(int r) {
     std::string text = box();
@@ -40,9 +42,8 @@ class HelpTest : public testing::PartsTest {
 };
 
 TEST_F(HelpTest, TopicsComeFromThePlaceOfThePress) {
-  auto& menu = ctx->get<StandinMenu>();
-  menu.add(*ctx, 5, "Circle", "circle");
-  menu.add(*ctx, 11, "Undo", "undo");
+  testing::add_menu_tool(*ctx, 5, "Circle", "circle");
+  testing::add_menu_tool(*ctx, 11, "Undo", "undo");
   struct Case {
     int region, item;
     std::optional<std::string> topic;
@@ -90,7 +91,7 @@ TEST_F(HelpTest, NoFileWithTheTopicSaysSo) {
   EXPECT_EQ(row(0), "There is no help on");
   EXPECT_EQ(row(1), "COORD");
   EXPECT_EQ(row(2), "in the help files.");
-  press_on(-1, 100);
+  press_on(100, 100);
   dodoc(*ctx);
   EXPECT_EQ(row(0), "That place has no help.");
 }
