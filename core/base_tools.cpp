@@ -105,6 +105,8 @@ const ToolEntry kBaseTools[] = {
 
 // The status fields in their order; those whose tools are not built yet
 // are left out (a press on their field then only gives the feedback).
+// scolor, rgbcol, cmycol, hsvcol, bytef, stool and animode are status
+// fields whose press does nothing beyond the feedback, by design.
 const ToolEntry kStatusTools[] = {
     {nothing, "scolor"},
     {nothing, "rgbcol"},
@@ -113,10 +115,13 @@ const ToolEntry kStatusTools[] = {
     {askpth, "path"},
     {nothing, "bytef"},
     {nothing, "stool"},
+    {stsize, "stsize"},
     {setpif, "setpif"},
     {setdmd, "setdmd"},
     {setmmd, "setmmd"},
     {selbuf, "selbuf"},
+    {depthin, "depthin"},
+    {xparin, "xparin"},
     {nothing, "animode"},
     {tstcol, "tstcol"},
     {bkgcol, "bkgcol"},

@@ -1,5 +1,9 @@
 #include "display/status_line_tools.hpp"
 
+#include <functional>
+#include <string_view>
+#include <utility>
+
 #include "core/context.hpp"
 #include "core/interaction.hpp"
 #include "core/main_loop.hpp"
@@ -10,7 +14,9 @@
 #include "display/status_line.hpp"
 #include "paint/colour.hpp"
 #include "paint/colour_tools.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/menu_hit.hpp"
+#include "ui/prompt_box.hpp"
 
 namespace pictra {
 
@@ -61,6 +67,42 @@ int choose_from_list(Context& ctx, const ModeTable& table) {
   }
 }
 
+using ShowFn = void (*)(Context& ctx, int value);
+
+// Number entry with the value shown (and stored) by its item as it
+// changes. The cursor-move hook is the tool's for the entry only; an
+// escape shows the value the entry started with again (the escape action
+// has cleared the hooks by then).
+class LiveEntry {
+ public:
+  LiveEntry(Context& ctx, ShowFn show, int start)
+      : ctx_(ctx), show_(show), start_(start), saved_(std::exchange(abort_hooks(ctx).cursor_move, {})) {
+    abort_hooks(ctx).cursor_move = [show](Context& c, int value) { show(c, value); };
+  }
+  ~LiveEntry() {
+    if (armed_) show_(ctx_, start_);
+  }
+  LiveEntry(const LiveEntry&) = delete;
+  LiveEntry& operator=(const LiveEntry&) = delete;
+
+  int ask(std::string_view prompt, int minimum, int maximum) {
+    const int value = ask_number(ctx_, prompt, start_, minimum, maximum);
+    abort_hooks(ctx_).cursor_move = std::move(saved_);
+    armed_ = false;
+    show_(ctx_, value);
+    return value;
+  }
+
+ private:
+  Context& ctx_;
+  ShowFn show_;
+  int start_;
+  std::function<void(Context&, int)> saved_;
+  bool armed_ = true;
+};
+
+constexpr int kLargestComponent = 255;
+
 }  // namespace
 
 void select_mode(Context& ctx, ModeKind kind) {
@@ -85,6 +127,27 @@ void setpif(Context& ctx) { select_mode(ctx, ModeKind::kMask); }
 void setdmd(Context& ctx) { select_mode(ctx, ModeKind::kDraw); }
 void setmmd(Context& ctx) { select_mode(ctx, ModeKind::kMove); }
 
+void xparin(Context& ctx) {
+  LiveEntry entry(ctx, &show_transparency, ctx.get<StatusLine>().links().transparency());
+  entry.ask("~transpa", 0, 100);
+}
+
+void depthin(Context& ctx) {
+  LiveEntry entry(ctx, &show_depth, ctx.get<StatusLine>().links().depth());
+  entry.ask("~depth", 0, kLargestComponent);
+}
+
+void stsize(Context& ctx) {
+  StatusLinks& links = ctx.get<StatusLine>().links();
+  const SizeRange range = links.size_range();
+  if (range.min == range.max) {
+    show_and_wait(ctx, {"~sizea"});
+    return;
+  }
+  LiveEntry entry(ctx, &show_size, links.size());
+  entry.ask("~sizeb", range.min, range.max);
+}
+
 void set_mask_mode(Context& ctx, int code) { show_mask_mode(ctx, code); }
 
 void set_draw_mode(Context& ctx, int code) {
@@ -103,8 +166,9 @@ void set_percent(Context& ctx, bool on) {
 }
 
 const ToolEntry kStatusLineTools[] = {
-    {setpif, "setpif"}, {setdmd, "setdmd"}, {setmmd, "setmmd"}, {tstcol, "tstcol"}, {bkgcol, "bkgcol"},
-    {usrcol, "usrcol"}, {ignore, "ignore"}, {olcol, "olcol"},   {shdcol, "shdcol"}, {nullptr, ""},
+    {stsize, "stsize"}, {setpif, "setpif"}, {setdmd, "setdmd"}, {setmmd, "setmmd"}, {depthin, "depthin"},
+    {xparin, "xparin"}, {tstcol, "tstcol"}, {bkgcol, "bkgcol"}, {usrcol, "usrcol"}, {ignore, "ignore"},
+    {olcol, "olcol"},   {shdcol, "shdcol"}, {nullptr, ""},
 };
 
 }  // namespace pictra

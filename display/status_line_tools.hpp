@@ -7,6 +7,11 @@
 // reads that number back (one not in the list is a script error). The
 // presses are read with the pen's own wait and the hit test, not with the
 // main loop's wait for a hit, which would run the status tools again.
+//
+// The number setters (xparin transparency, depthin depth, stsize the
+// current tool's size) ask by number entry, which records and plays its own
+// tag; the item follows the value while it is dragged or typed, and an
+// escape puts the value it started with back.
 #pragma once
 
 #include "core/tool.hpp"
@@ -20,6 +25,9 @@ void setpif(Context& ctx);
 void setdmd(Context& ctx);
 void setmmd(Context& ctx);
 void select_mode(Context& ctx, ModeKind kind);
+void xparin(Context& ctx);
+void depthin(Context& ctx);
+void stsize(Context& ctx);
 
 // The settings' way in: each stores its value and shows it.
 void set_mask_mode(Context& ctx, int code);

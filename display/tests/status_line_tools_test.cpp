@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/settings.hpp"
+#include "core/interaction.hpp"
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
@@ -12,7 +14,9 @@
 #include "core/standins.hpp"
 #include "display/status_line.hpp"
 #include "paint/colour.hpp"
+#include "paint/pipeline.hpp"
 #include "tests/fixtures/parts.hpp"
+#include "ui/tests/dialogue_fixture.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
@@ -148,6 +152,172 @@ TEST_F(SelectorTest, PlaybackReadsTheModeAndRefusesOneNotInTheList) {
   play("\nsetdmd -1 -1 x");
   EXPECT_EQ(settings().draw, 2);
   EXPECT_EQ(ctx->get<RecoveryState>().escapes, 2);
+}
+
+// The number setters, driven as the artist drives number entry: the
+// tablet's raw coordinates are picture coordinates, typed keys arrive in
+// batches.
+class NumberSetterTest : public testing::DialogueTest {
+ protected:
+  void SetUp() override {
+    DialogueTest::SetUp();
+    register_tools(*ctx, kStatusLineTools);
+    // The status rows as they were at each press, beside the prompt box.
+    tablet->on_read = [this] {
+      if (!tablet->samples.empty() && tablet->samples.front().status == 3) {
+        at_presses.push_back(box());
+        rows_at_presses.push_back(tool_row(1) + "|" + mode_row(3) + "|" + mode_row(4));
+      }
+    };
+  }
+  std::string row_of(int first, int last, int row) {
+    std::string s;
+    for (int c = first; c <= last; ++c) s += static_cast<char>(screen().get(c, row).ch);
+    return s;
+  }
+  std::string tool_row(int row) { return row_of(1, 19, row); }
+  std::string mode_row(int row) { return row_of(21, 38, row); }
+  void size_range(int min, int max) { ctx->get<StatusLine>().links().store_size_range(SizeRange{min, max}); }
+  Settings& settings() { return ctx->get<Settings>(); }
+  StatusLinks& links() { return ctx->get<StatusLine>().links(); }
+  std::vector<std::string> rows_at_presses;
+};
+
+// What each setter stores and where its item is.
+struct Setter {
+  const char* name;
+  ToolFn tool;
+  int row;  // of the item; the tool area for the size, else the mode area
+  bool tool_area;
+};
+const Setter kXparin{"xparin", xparin, 3, false};
+const Setter kDepthin{"depthin", depthin, 4, false};
+const Setter kStsize{"stsize", stsize, 1, true};
+
+TEST_F(NumberSetterTest, ATypedValueIsClampedStoredShownAndRecorded) {
+  struct Case {
+    const char* what;
+    Setter setter;
+    const char* typed;
+    bool told;  // out of range: the message waits for a press
+    int value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"transparency", kXparin, "40\r", false, 40, "Transparency  40  "},
+      {"transparency above 100", kXparin, "250\r", true, 100, "Transparency 100  "},
+      {"depth up to the largest component", kDepthin, "255\r", false, 255, "Depth 255         "},
+      {"depth below 0", kDepthin, "-4\r", true, 0, "Depth   0         "},
+      {"size within the tool's range", kStsize, "20\r", false, 20, "Size: 20           "},
+      {"size above the tool's range", kStsize, "40\r", true, 34, "Size: 34           "},
+      {"size below the tool's range", kStsize, "0\r", true, 2, "Size:  2           "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_range(2, 34);
+    retype(c.typed);
+    if (c.told) batches.back().then_press = true;
+    hover(0);
+    record_into("n.anm");
+    EXPECT_FALSE(escaped([&] { c.setter.tool(*ctx); }));
+    EXPECT_EQ(end_recording("n.anm"), "\n*nr " + std::to_string(c.value) + " ");
+    EXPECT_EQ(c.setter.tool_area ? tool_row(c.setter.row) : mode_row(c.setter.row), c.shown);
+    const int stored = c.setter.tool == xparin ? settings().xpar
+                       : c.setter.tool == depthin ? settings().depth
+                                                  : links().size();
+    EXPECT_EQ(stored, c.value);
+    tablet->samples.clear();
+  }
+  EXPECT_EQ(ctx->get<Pipeline>().params().tolerance, 0) << "the depth is the mask tests' tolerance too";
+}
+
+TEST_F(NumberSetterTest, TheItemFollowsTheDraggedValue) {
+  settings().xpar = 10;
+  hover(0);  // read while the entry waits for the pen to be released
+  hover(0);
+  hover(256);  // half the picture width from the start: 10 + 50
+  press(256);
+  EXPECT_FALSE(escaped([&] { xparin(*ctx); }));
+  ASSERT_EQ(rows_at_presses.size(), 1u);
+  EXPECT_EQ(rows_at_presses[0].substr(20, 18), "Transparency  60  ") << "shown before the press ends the entry";
+  EXPECT_EQ(settings().xpar, 60);
+
+  // The size in the character range, dragged from A.
+  size_range(64, 126);
+  links().store_size(65);
+  rows_at_presses.clear();
+  hover(0);
+  hover(0);
+  hover(16);  // 62 codes across 512 columns: 2 codes on
+  press(16);
+  EXPECT_FALSE(escaped([&] { stsize(*ctx); }));
+  ASSERT_EQ(rows_at_presses.size(), 1u);
+  EXPECT_EQ(rows_at_presses[0].substr(0, 19), "Size: C            ");
+  EXPECT_EQ(links().size(), 67);
+}
+
+TEST_F(NumberSetterTest, AnEscapePutsTheStartingValueBack) {
+  settings().depth = 30;
+  links().store_depth(30);
+  hover(0);
+  hover(0);
+  hover(256);  // the depth follows to about half the range
+  for (int i = 0; i < 20; ++i) hover(256);
+  type("\x1b", "Value: 158");
+  EXPECT_TRUE(escaped([&] { depthin(*ctx); }));
+  EXPECT_EQ(next_batch, 1u) << "the drag reached 158 before the escape";
+  EXPECT_EQ(settings().depth, 30);
+  EXPECT_EQ(ctx->get<Pipeline>().params().tolerance, 30);
+  EXPECT_EQ(mode_row(4), "Depth  30         ");
+  EXPECT_FALSE(abort_hooks(*ctx).cursor_move) << "the entry's preview is gone with it";
+}
+
+TEST_F(NumberSetterTest, AToolOfOneSizeIsToldAndNothingIsAsked) {
+  size_range(5, 5);
+  links().store_size(5);
+  press();  // the message waits for it
+  record_into("n.anm");
+  EXPECT_FALSE(escaped([&] { stsize(*ctx); }));
+  EXPECT_EQ(end_recording("n.anm"), "");
+  ASSERT_EQ(at_presses.size(), 1u);
+  EXPECT_TRUE(shows(at_presses[0], "This tool has one size only.")) << at_presses[0];
+  EXPECT_FALSE(shows(at_presses[0], "Size of the current tool")) << at_presses[0];
+  EXPECT_EQ(links().size(), 5);
+}
+
+TEST_F(NumberSetterTest, TheStatusFieldsRecordTheirToolsAndPlaybackSetsTheValues) {
+  size_range(1, 8);
+  // Transparency (mode area line 5), then size (tool area line 7), typed.
+  record_into("s.anm");
+  hit(9, 5);
+  press();
+  hover(0);  // the entry looks at the pen before the keys
+  type("45\r", "Transparency, in percent");
+  hit(8, 7);
+  press();
+  hover(0);
+  type("3\r", "Size of the current tool");
+  hit(1, 0);
+  press();
+  EXPECT_EQ(wait_hit(*ctx), 1);
+  const std::string script = end_recording("s.anm");
+  EXPECT_EQ(script, "\nxparin -1 -1 \n*nr 45 \nstsize -1 -1 \n*nr 3 ");
+  EXPECT_EQ(settings().xpar, 45);
+  EXPECT_EQ(links().size(), 3);
+
+  settings().xpar = 0;
+  links().store_size(1);
+  play("p.anm", script + "\ndepthin -1 -1 \n*nr 300 ");
+  int guard = 0;
+  with_recovery_point(*ctx, [&] {
+    while (script_mode(*ctx) == kPlayback && ++guard < 100) playback_step(*ctx);
+  });
+  EXPECT_EQ(settings().xpar, 45);
+  EXPECT_EQ(links().size(), 3);
+  EXPECT_EQ(settings().depth, 255) << "clamped to the range";
+  EXPECT_EQ(mode_row(3), "Transparency  45  ");
+  EXPECT_EQ(mode_row(4), "Depth 255         ");
+  EXPECT_EQ(tool_row(1), "Size:  3           ");
 }
 
 }  // namespace
