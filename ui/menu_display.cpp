@@ -6,7 +6,6 @@
 #include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/interaction.hpp"
-#include "core/main_loop.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "input/pen.hpp"
