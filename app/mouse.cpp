@@ -123,7 +123,9 @@ int MouseTablet::call(std::int16_t block[7]) {
   const bool over_picture = mouse.x >= Layout::kPictureLeft && mouse.y >= l.picture_top() &&
                             mouse.y < l.picture_top() + l.picture_h;
   window_.set_pointer_hidden(m.picture_mode ? over_picture : over_text);
-  return mouse.left ? 3 : 1;
+  const bool pressed = mouse.left || mouse.clicked;
+  mouse.clicked = false;
+  return pressed ? 3 : 1;
 }
 
 }  // namespace pictra::app

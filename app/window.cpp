@@ -178,7 +178,10 @@ void Window::handle(const void* raw) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       mouse_.x = e.button.x;
       mouse_.y = e.button.y;
-      if (e.button.button == SDL_BUTTON_LEFT) mouse_.left = down;
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        mouse_.left = down;
+        if (down) mouse_.clicked = true;
+      }
       if (e.button.button == SDL_BUTTON_RIGHT) mouse_.right = down;
       if (e.button.button == SDL_BUTTON_MIDDLE && down) ++mouse_.aborts;
       break;

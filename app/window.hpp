@@ -46,6 +46,7 @@ struct MouseState {
   int x = 0, y = 0;       // logical window pixels
   bool inside = false;    // over the window, with focus
   bool left = false;      // the tip pressed
+  bool clicked = false;   // pressed since the last sample (a click shorter than a sample counts)
   bool right = false;     // the side button: no pen
   int aborts = 0;         // middle clicks not yet taken
   int wheel = 0;          // wheel steps not yet taken (x4 with Shift)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -153,6 +154,18 @@ class XvfbRun : public ::testing::Test {
   void xdo(const std::string& args) { run("DISPLAY=" + display_ + " xdotool " + args); }
   void move(int x, int y) { xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y)); }
   void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // Rests the pointer on a text cell. The menu cursor's row hysteresis
+  // holds it back by one row when it comes from one or two rows away, so
+  // the pointer comes from six rows away, as a hand would sweep in.
+  void hover_cell(const Layout& l, int col, int row) {
+    const int from = row >= 12 ? row - 6 : row + 6;
+    move(col * Layout::kCellW + Layout::kCellW / 2, l.text_top() + (24 - from) * Layout::kCellH + 8);
+    pause(150);
+    for (int i = 0; i < 3; ++i) {
+      move(col * Layout::kCellW + Layout::kCellW / 2, l.text_top() + (24 - row) * Layout::kCellH + 8);
+      pause(150);
+    }
+  }
   std::vector<unsigned char> screenshot(int& width, int& height) {
     const fs::path shot = dir_ / "shot.rgb";
     const std::string geometry = run("DISPLAY=" + display_ + " xdotool getwindowgeometry " + window_ + " | sed -n 's/.*Geometry: //p'");
@@ -204,6 +217,114 @@ TEST_F(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
   const std::string dump((std::istreambuf_iterator<char>(in)), {});
   ASSERT_FALSE(dump.empty());
   EXPECT_EQ(without_bottom_line(shown), without_bottom_line(dump));
+}
+
+// The window pixel at the middle of text cell (col, row), row 0 the bottom.
+int cell_y(const Layout& l, int row) { return l.text_top() + (24 - row) * Layout::kCellH + Layout::kCellH / 2; }
+
+// The row of the text (as read back) that holds `label`, or -1.
+int row_of(const std::string& screen, const std::string& label, int& col) {
+  std::istringstream in(screen);
+  std::string line;
+  for (int top = 0; std::getline(in, line); ++top) {
+    const auto at = line.find(label);
+    if (at != std::string::npos) {
+      // Columns count characters, not the bytes of their UTF-8 forms.
+      col = 0;
+      for (std::size_t i = 0; i < at; ++i) col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+      return 24 - top;
+    }
+  }
+  return -1;
+}
+
+TEST_F(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
+  start();
+  Layout layout;
+  int w = 0, h = 0;
+  // Past the banner pause and the start-up: the menus are on the screen.
+  std::string screen;
+  int tries = 0;
+  do {
+    pause(500);
+    screen = read_cells(screenshot(w, h), w, layout);
+  } while (screen.find("Exit") == std::string::npos && ++tries < 40);
+  int help_col = 0, exit_col = 0;
+  const int help_row = row_of(screen, "Help", help_col);
+  const int exit_row = row_of(screen, "Exit", exit_col);
+  ASSERT_GE(help_row, 0) << screen;
+  ASSERT_GE(exit_row, 0) << screen;
+
+  // Hovering over a tool highlights its row (the cell colours flip).
+  hover_cell(layout, help_col + 1, help_row);
+  pause(300);
+  std::vector<unsigned char> rgb = screenshot(w, h);
+  auto pixel = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+    return (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+  };
+  // The bottom line of the cell after the label is background: lit when
+  // the row is highlighted.
+  EXPECT_NE(pixel((help_col + 6) * Layout::kCellW + 1, cell_y(layout, help_row) + 7), 0);
+
+  // A press on Help runs it: the prompt box asks for a place.
+  xdo("click 1");
+  pause(500);
+  screen = read_cells(screenshot(w, h), w, layout);
+  // Then a press on the Exit tool shows its help page.
+  hover_cell(layout, exit_col + 1, exit_row);
+  xdo("click 1");
+  pause(500);
+  const std::string help_shown = read_cells(screenshot(w, h), w, layout);
+  EXPECT_NE(help_shown, screen);
+
+  // Into the picture pane: picture mode, and the coordinate box follows.
+  for (int x = 500; x <= 1000; x += 20) {
+    move(x, 150);
+    pause(15);
+  }
+  pause(300);
+  screen = read_cells(screenshot(w, h), w, layout);
+  EXPECT_EQ(screen.find("X:      0"), std::string::npos) << screen;  // the box follows the pen
+
+  // A drag paints a stroke with the start-up tool.
+  xdo("mousedown 1");
+  for (int x = 1000; x <= 1150; x += 5) {
+    move(x, 150);
+    pause(15);
+  }
+  xdo("mouseup 1");
+  pause(300);
+
+  // Back over the menus: Exit, answered in the prompt box, ends the run.
+  for (int x = 1000; x >= 100; x -= 20) {
+    move(x, cell_y(layout, exit_row));
+    pause(15);
+  }
+  hover_cell(layout, exit_col + 1, exit_row);
+  xdo("click 1");
+  pause(500);
+  hover_cell(layout, 10, 18);
+  const std::string before_end = read_cells(screenshot(w, h), w, layout);
+  xdo("click 1");
+  EXPECT_EQ(wait_exit(10), 0);
+
+  std::ifstream in(dir_ / "dump.txt");
+  const std::string dump((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(without_bottom_line(before_end), without_bottom_line(dump));
+
+  // The frame memory file: a 16-byte header, then 512 x 512 pixels, row 0
+  // (the bottom) first. The stroke went across the upper part.
+  std::ifstream frame(dir_ / "frame.mem", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(frame)), {});
+  ASSERT_EQ(bytes.size(), 16u + 512u * 512u * 4u);
+  int painted = 0;
+  for (std::size_t i = 16; i + 3 < bytes.size(); i += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, &bytes[i], 4);
+    painted += (v & 0xFFFFFF) != 0;
+  }
+  EXPECT_GT(painted, 50);
 }
 
 }  // namespace
