@@ -50,16 +50,7 @@ void update_status_line(Context& ctx) { redraw_status_line(ctx); }
 void load_drawing_state(Context& ctx) {
   // The current colour painted with the draw mode, through the mask mode,
   // with the transparency and depth of the settings.
-  const Settings& s = ctx.get<Settings>();
-  ModeSettings m;
-  m.mask_mode = s.test;
-  m.draw_mode = s.draw;
-  m.move_mode = s.move;
-  m.transparency = s.xpar;
-  m.depth = s.depth;
-  m.current_colour = ctx.get<ColourState>().current;
-  m.mask_reference = ctx.get<StatusLine>().links().mask_reference();
-  painting_preparation(ctx, m);
+  painting_preparation(ctx, current_mode_settings(ctx));
 }
 void hide_mask_overlay(Context&) {}
 void reset_mask_display(Context&) {}

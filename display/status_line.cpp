@@ -178,6 +178,19 @@ const ModeTable& StatusLine::modes(ModeKind kind) {
   return tables_[static_cast<int>(kind)];
 }
 
+ModeSettings current_mode_settings(Context& ctx) {
+  const Settings& s = ctx.get<Settings>();
+  ModeSettings m;
+  m.mask_mode = s.test;
+  m.draw_mode = s.draw;
+  m.move_mode = s.move;
+  m.transparency = s.xpar;
+  m.depth = s.depth;
+  m.current_colour = ctx.get<ColourState>().current;
+  m.mask_reference = ctx.get<StatusLine>().links().mask_reference();
+  return m;
+}
+
 std::uint32_t mask_reference_for(int mask_mode, std::uint32_t test_colour) {
   return mask_mode == 8 || mask_mode == 10 ? kMaskBit : test_colour;
 }

@@ -36,6 +36,7 @@
 
 #include "display/status_line_items.hpp"
 #include "paint/colour.hpp"
+#include "paint/pipeline.hpp"
 
 namespace pictra {
 
@@ -206,5 +207,10 @@ void show_mode_list(Context& ctx, ModeKind kind);
 // The mask reference a mask mode asks for: the mask bit for codes 8 and
 // 10, the test colour otherwise.
 std::uint32_t mask_reference_for(int mask_mode, std::uint32_t test_colour);
+
+// The painting and copy preparations' choices as the artist has set them:
+// the modes, transparency and depth of the settings, the current colour and
+// the mask reference.
+ModeSettings current_mode_settings(Context& ctx);
 
 }  // namespace pictra

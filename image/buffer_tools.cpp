@@ -51,20 +51,6 @@ Image* current_buffer(Context& ctx, std::string_view error) {
   return buffer;
 }
 
-// The copy preparation's choices as the artist has set them.
-ModeSettings current_copy_settings(Context& ctx) {
-  const Settings& s = ctx.get<Settings>();
-  ModeSettings m;
-  m.mask_mode = s.test;
-  m.draw_mode = s.draw;
-  m.move_mode = s.move;
-  m.transparency = s.xpar;
-  m.depth = s.depth;
-  m.current_colour = ctx.get<ColourState>().current;
-  m.mask_reference = ctx.get<StatusLine>().links().mask_reference();
-  return m;
-}
-
 }  // namespace
 
 void plain_copy_whole(Pixels& pixels, Image& from, Image& to) {
@@ -128,7 +114,7 @@ void getblk(Context& ctx) {
   if (buffer == nullptr) return;
   Pixels& pixels = ctx.get<Pixels>();
   hide_palette_window(ctx);
-  copy_preparation(ctx, current_copy_settings(ctx));
+  copy_preparation(ctx, current_mode_settings(ctx));
   show_unless_playback(ctx, {"~wait"});
   {
     CopyEnds ends(pixels, *buffer, pixels.screen);

@@ -14,12 +14,12 @@ constexpr int kMaxField = 80;
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a decimal field of at most kMaxField; false when it is larger.
-bool read_field(std::string_view f, std::size_t& i, std::string& spec) {
+bool read_field(std::string_view f, std::size_t& i, std::string& conversion) {
   int v = 0;
   while (i < f.size() && digit(f[i])) {
     v = v * 10 + (f[i] - '0');
     if (v > kMaxField) return false;
-    spec += f[i++];
+    conversion += f[i++];
   }
   return true;
 }
@@ -40,14 +40,14 @@ std::optional<std::string> format_integers(std::string_view f, std::span<const l
       out += '%';
       continue;
     }
-    std::string spec = "%";
+    std::string conversion = "%";
     while (i < f.size() && (f[i] == '-' || f[i] == '+' || f[i] == ' ' || f[i] == '#' || f[i] == '0')) {
-      spec += f[i++];
+      conversion += f[i++];
     }
-    if (!read_field(f, i, spec)) return std::nullopt;
+    if (!read_field(f, i, conversion)) return std::nullopt;
     if (i < f.size() && f[i] == '.') {
-      spec += f[i++];
-      if (!read_field(f, i, spec)) return std::nullopt;
+      conversion += f[i++];
+      if (!read_field(f, i, conversion)) return std::nullopt;
     }
     int length = 0;  // -1 h, 0 none, 1 l or ll
     if (i < f.size() && f[i] == 'h') {
@@ -65,17 +65,17 @@ std::optional<std::string> format_integers(std::string_view f, std::span<const l
     if (!is_signed && !is_unsigned) return std::nullopt;
     if (used >= args.size()) return std::nullopt;
     const long long v = args[used++];
-    spec += "ll";
-    spec += conv;
+    conversion += "ll";
+    conversion += conv;
     char buf[2 * kMaxField + 32];
     if (is_signed) {
       long long s = length < 0 ? static_cast<short>(v) : length == 0 ? static_cast<int>(v) : v;
-      std::snprintf(buf, sizeof buf, spec.c_str(), s);
+      std::snprintf(buf, sizeof buf, conversion.c_str(), s);
     } else {
       unsigned long long u = length < 0   ? static_cast<unsigned short>(v)
                              : length == 0 ? static_cast<unsigned int>(v)
                                            : static_cast<unsigned long long>(v);
-      std::snprintf(buf, sizeof buf, spec.c_str(), u);
+      std::snprintf(buf, sizeof buf, conversion.c_str(), u);
     }
     out += buf;
   }
