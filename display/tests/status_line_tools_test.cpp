@@ -61,23 +61,6 @@ class SelectorTest : public testing::PartsTest {
     return s;
   }
   // Runs a tool once under a recovery point; an escape ends it there.
-  void run(ToolFn tool) {
-    try {
-      RecoveryPoint point(*ctx);
-      tool(*ctx);
-    } catch (const EscapeUnwind&) {
-      ++escapes;
-    }
-  }
-  int escapes = 0;
-  void play(const std::string& script) {
-    h.write_data_file("t.anm", script);
-    start_playback(*ctx, h.platform().dos.open("t.anm", platform::OpenMode::kRead), "t.anm");
-    int guard = 0;
-    with_recovery_point(*ctx, [&] {
-      while (script_mode(*ctx) == kPlayback && ++guard < 1000) playback_step(*ctx);
-    });
-  }
   Settings& settings() { return ctx->get<Settings>(); }
 };
 

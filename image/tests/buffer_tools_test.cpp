@@ -72,22 +72,6 @@ class BufferTools : public testing::PartsTest {
     ASSERT_TRUE(ctx->get<ImageStore>().set_up());
     register_tools(*ctx, kImagesTools);
   }
-  void run(ToolFn tool) {
-    try {
-      RecoveryPoint point(*ctx);
-      tool(*ctx);
-    } catch (const EscapeUnwind&) {
-      ++escapes;
-    }
-  }
-  void play(const std::string& script) {
-    h.write_data_file("t.anm", script);
-    start_playback(*ctx, h.platform().dos.open("t.anm", platform::OpenMode::kRead), "t.anm");
-    int guard = 0;
-    with_recovery_point(*ctx, [&] {
-      while (script_mode(*ctx) == kPlayback && ++guard < 1000) playback_step(*ctx);
-    });
-  }
   int escape_actions() { return ctx->get<RecoveryState>().escapes; }
   // Queues the press an error box waits for, and keeps what the box shows
   // when it is pressed.
@@ -102,7 +86,6 @@ class BufferTools : public testing::PartsTest {
   Image& screen() { return pixels().screen; }
   Image& current() { return *buffers().current(); }
 
-  int escapes = 0;
   std::string shown;
 };
 

@@ -116,25 +116,8 @@ class ColourToolsTest : public testing::PartsTest {
       }
     }
   }
-  void run(ToolFn tool) {
-    try {
-      RecoveryPoint point(*ctx);
-      tool(*ctx);
-    } catch (const EscapeUnwind&) {
-      ++escapes;
-    }
-  }
-  void play(const std::string& script) {
-    h.write_data_file("t.anm", script);
-    start_playback(*ctx, h.platform().dos.open("t.anm", platform::OpenMode::kRead), "t.anm");
-    int guard = 0;
-    with_recovery_point(*ctx, [&] {
-      while (script_mode(*ctx) == kPlayback && ++guard < 1000) playback_step(*ctx);
-    });
-  }
   std::uint32_t board_at(int x, int y) { return h.platform().board->row(y)[x]; }
   ColourState& colours() { return ctx->get<ColourState>(); }
-  int escapes = 0;
 };
 
 TEST_F(ColourToolsTest, PickingAMaskedPixelKeepsItsMaskBitAndRecordsIt) {
