@@ -20,6 +20,7 @@
 #include "outline/bitmap_font.hpp"
 #include "outline/bitmap_text_tools.hpp"
 #include "paint/colour.hpp"
+#include "tests/fixtures/typed_keys.hpp"
 #include "tests/harness/harness.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
@@ -60,13 +61,7 @@ class BitmapTextScriptTest : public ::testing::Test {
       register_tools(ctx, kStartTool);
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kTextTools);
-      ctx.platform.keyboard.set_pump([this, &ctx] {
-        if (batches.empty()) return;
-        const std::string box = testing::prompt_box_text(ctx.platform.screen);
-        if (box.find(batches.front().first) == std::string::npos) return;
-        for (char c : batches.front().second) ctx.platform.keyboard.push(static_cast<unsigned char>(c));
-        batches.pop_front();
-      });
+      keys.install(ctx);
     };
   }
   // A press on a row of a region (at x on a prompt-box line), or with
@@ -79,18 +74,17 @@ class BitmapTextScriptTest : public ::testing::Test {
     }
   }
   void hovers(int n) { pen.hovers(n); }
-  void type_when(std::string shown, std::string keys) { batches.emplace_back(std::move(shown), std::move(keys)); }
+  void type_when(std::string shown, std::string typed) { keys.type_when(std::move(shown), std::move(typed)); }
   testing::RunResult run(std::vector<std::string> args) {
     testing::RunResult r = h.run(std::move(args));
     pen.new_run();
-    EXPECT_TRUE(batches.empty()) << "keys not typed: " << batches.front().second;
-    batches.clear();
+    keys.expect_all_typed();
     return r;
   }
 
   testing::Harness h;
   testing::PenSession pen{h};
-  std::deque<std::pair<std::string, std::string>> batches;
+  testing::KeysWhenShown keys;
 };
 
 TEST_F(BitmapTextScriptTest, TypedTextPlaysBackToTheSamePicture) {

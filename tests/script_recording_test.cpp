@@ -19,6 +19,7 @@
 #include "core/standins.hpp"
 #include "config/settings.hpp"
 #include "platform/hardware.hpp"
+#include "tests/fixtures/typed_keys.hpp"
 #include "tests/harness/harness.hpp"
 #include "ui/tests/menu_fixture.hpp"
 #include "ui/dialogue.hpp"
@@ -98,13 +99,7 @@ class ScriptRecordingTest : public ::testing::Test {
       register_tools(ctx, kProbeTools);
       ctx.get<LoopState>().stroke = dot_stroke;
 
-      ctx.platform.keyboard.set_pump([this, &ctx] {
-        if (batches.empty()) return;
-        const std::string box = testing::prompt_box_text(ctx.platform.screen);
-        if (box.find(batches.front().first) == std::string::npos) return;
-        for (char c : batches.front().second) ctx.platform.keyboard.push(static_cast<unsigned char>(c));
-        batches.pop_front();
-      });
+      keys.install(ctx);
     };
     h.at_end = [this](Context& ctx) {
       trace = ctx.get<Trace>().lines;
@@ -128,19 +123,18 @@ class ScriptRecordingTest : public ::testing::Test {
     hovers(2, x, y);
   }
   void hovers(int n, int x = 250, int y = 200) { pen.hovers(n, x, y); }
-  void type_when(std::string shown, std::string keys) { batches.emplace_back(std::move(shown), std::move(keys)); }
+  void type_when(std::string shown, std::string typed) { keys.type_when(std::move(shown), std::move(typed)); }
 
   testing::RunResult run(std::vector<std::string> args) {
     testing::RunResult r = h.run(std::move(args));
     pen.new_run();
-    EXPECT_TRUE(batches.empty()) << "keys not typed: " << batches.front().second;
-    batches.clear();
+    keys.expect_all_typed();
     return r;
   }
 
   testing::Harness h;
   testing::PenSession pen{h};
-  std::deque<std::pair<std::string, std::string>> batches;
+  testing::KeysWhenShown keys;
   std::vector<std::string> trace;
   int mode = -1;
 };
