@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/buffers.hpp"
+#include "image/tests/image_checks.hpp"
 #include "image/store.hpp"
 #include "paint/pipeline.hpp"
 #include "platform/platform.hpp"
@@ -39,17 +40,7 @@ void paint(Image& image, int tag, std::uint32_t odd_columns = 0) {
   }
 }
 
-// The first pixel that is not what `want` gives, as text; empty when all are.
-template <class Want>
-std::string first_difference(Image& image, Want want) {
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint32_t* row = image.locate(0, y);
-    for (int x = 0; x < image.width; ++x) {
-      if (row[x] != want(x, y)) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    }
-  }
-  return {};
-}
+using testing::first_difference;
 
 std::string differs(Image& image, int tag) {
   return first_difference(image, [tag](int x, int y) { return pattern(tag, x, y); });

@@ -19,6 +19,7 @@
 #include "image/tga.hpp"
 #include "image/tga_io.hpp"
 #include "image/tga_place.hpp"
+#include "image/tests/image_checks.hpp"
 #include "platform/devices.hpp"
 #include "ui/file_previews.hpp"
 #include "ui/file_selector.hpp"
@@ -55,17 +56,9 @@ class DiskTools : public testing::DialogueTest {
   void fill(Image& image, std::uint32_t c) {
     for (int y = 0; y < image.height; ++y) tga::fill_span(image, 0, y, image.width, c);
   }
-  // The first pixel of the image that is not what `want` gives; empty
-  // when all are.
   template <class Want>
   std::string difference(Image& image, Want want) {
-    for (int y = 0; y < image.height; ++y) {
-      const std::uint32_t* row = image.locate(0, y);
-      for (int x = 0; x < image.width; ++x) {
-        if (row[x] != want(x, y)) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      }
-    }
-    return {};
+    return testing::first_difference(image, want);
   }
   std::string differs(Image& image, int tag) {
     return difference(image, [tag](int x, int y) { return pattern(tag, x, y); });
