@@ -10,6 +10,7 @@
 #include "display/pixels.hpp"
 #include "ui/dialogue_keys.hpp"
 #include "ui/menu_display.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -9,6 +9,7 @@
 #include "input/pen.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -27,6 +27,7 @@
 #include "ui/menu_table.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 
@@ -298,7 +299,12 @@ void finish_shutdown(Context& ctx) {
   screen.set_cursor(0, 0);
   print(ctx, "\n");
   for (int col = 0; col < platform::TextScreen::kCols; ++col) screen.put(col, 0, ' ', 7);
-  if (ctx.has<ImageStore>()) ctx.get<ImageStore>().shut_down();
+  if (ctx.has<ImageStore>()) {
+    // The images still held go with the context; the status line is not
+    // to show the memory they give back on a screen the program has left.
+    ctx.get<ImageStore>().on_free_changed = nullptr;
+    ctx.get<ImageStore>().shut_down();
+  }
   screen.set_cursor_shape(6, 7);
   if (ctx.has<BoardState>()) board_release(ctx);
   ctx.platform.dos.set_critical_error_hook(nullptr);

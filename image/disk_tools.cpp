@@ -30,6 +30,7 @@
 #include "ui/file_previews.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

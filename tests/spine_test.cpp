@@ -167,7 +167,7 @@ TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
   }
   EXPECT_EQ(got, names);
   // The steps whose subsystems are not built yet say so; the rest ran in full.
-  EXPECT_EQ(standins, (std::vector<int>{8, 18, 19}));
+  EXPECT_EQ(standins, (std::vector<int>{8}));
   // Entry beeps before and after the start-up sequence.
   ASSERT_GE(r.tones.size(), 2u);
   EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));

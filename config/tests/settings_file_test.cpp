@@ -209,6 +209,9 @@ TEST(SettingsText, TheShippedFileHoldsTheDefaultsWithoutAPortOrADataDirectory) {
   EXPECT_LT(s.com, 0);  // no port set-up
   Settings want;
   want.com = s.com;
+  // The current colour shows on the black picture: white.
+  EXPECT_EQ(s.color, 0x00FFFFFF);
+  want.color = s.color;
   EXPECT_EQ(s, want);
 }
 
