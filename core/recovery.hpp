@@ -35,6 +35,8 @@ struct AbortHooks {
   std::function<void(Context&, int)> cursor_move;
   std::function<void(Context&)> pen_lift;
   std::function<void(Context&)> pen_release;
+  // The back action of a shape entry, taken by the Backspace key.
+  std::function<void(Context&)> back;
 };
 
 // Receives presses in the prompt box (row, pen x) while a tool has put one
