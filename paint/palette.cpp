@@ -588,11 +588,13 @@ void palette_press(Context& ctx, int swatch) {
     case kBar:
     case kBar + 1:
     case kBar + 2: bar_edit(ctx, swatch - kBar); break;
+    case kMove: run_tool(ctx, "movpal", movpal); break;
+    case kSwatch: run_tool(ctx, "swatch", &pictra::swatch); break;
     case kFill: run_tool(ctx, "palclr", palclr); break;
     case kMaskBit: toggle_mask_bit(ctx); break;
     case kRunStrip:
     case kRunOk: run_tool(ctx, "palgrd", palgrd); break;
-    default: break;  // 19 and 22 wait for the box entry; 100 is no area
+    default: break;  // 100: between the areas
   }
   wait_release(ctx);
 }
@@ -610,6 +612,10 @@ void palette_fill(Context& ctx, int x1, int y1, int x2, int y2, std::uint32_t co
 }
 
 void fill_mixing_area(Context& ctx, std::uint32_t colour) { fill_area(ctx, kAreas[kMixing], colour); }
+
+void palette_put_row(Context& ctx, int x, int y, int n, const std::uint32_t* pixels) {
+  for (int i = 0; i < n; ++i) put_window_pixel(ctx, x + i, y, pixels[i]);
+}
 
 void redraw_palette_values(Context& ctx) {
   if (!state(ctx).image) return;

@@ -127,6 +127,8 @@ std::uint32_t palette_pixel(Context& ctx, int x, int y);
 // Fills a rectangle of the window, corners (x1, y1) and (x2, y2) inclusive.
 void palette_fill(Context& ctx, int x1, int y1, int x2, int y2, std::uint32_t colour);
 void fill_mixing_area(Context& ctx, std::uint32_t colour);
+// Puts n pixels into row y of the window from x on (clipped to it).
+void palette_put_row(Context& ctx, int x, int y, int n, const std::uint32_t* pixels);
 // A press position relative to the shown window.
 PalettePlace palette_position(Context& ctx, int x, int y);
 

@@ -1,6 +1,8 @@
 #include "paint/palette_tools.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "config/settings.hpp"
 #include "core/context.hpp"
@@ -8,13 +10,19 @@
 #include "core/interaction.hpp"
 #include "core/script.hpp"
 #include "display/status_line.hpp"
+#include "display/pixels.hpp"
 #include "image/disk_tools.hpp"
 #include "image/tga.hpp"
 #include "image/tga_io.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/palette.hpp"
+#include "core/recovery.hpp"
+#include "input/pen.hpp"
+#include "input/tablet.hpp"
 #include "platform/dos.hpp"
+#include "shapes/entry.hpp"
+#include "ui/dialogue_keys.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -101,10 +109,96 @@ void palclr(Context& ctx) {
   fill_mixing_area(ctx, colour);
 }
 
-// `movpal` and `swatch` join the table with the box entry.
+void movpal(Context& ctx) {
+  // The box moves over the picture alone.
+  hide_palette_window(ctx);
+  const BoxFigure box = enter_box_move(ctx, kPaletteWidth, kPaletteHeight, "~paleth");
+  place_palette_window(ctx, PalettePlace{box.x1, box.y1});
+  show_palette_window(ctx);
+}
+
+namespace {
+
+// The outline of the swatch where it would go, drawn by exclusive-or.
+class SwatchOutline {
+ public:
+  explicit SwatchOutline(Context& ctx) : ctx_(ctx) {}
+  ~SwatchOutline() { band_.erase(ctx_); }
+  SwatchOutline(const SwatchOutline&) = delete;
+  SwatchOutline& operator=(const SwatchOutline&) = delete;
+  void show(int x1, int y1, int w, int h) {
+    std::vector<Point> points;
+    add_rectangle(points, x1, y1, x1 + w - 1, y1 + h - 1);
+    band_.show(ctx_, std::move(points), kBandWhite);
+  }
+
+ private:
+  Context& ctx_;
+  RubberBand band_;
+};
+
+}  // namespace
+
+void swatch(Context& ctx) {
+  if (script_mode(ctx) != kInteractive) {
+    show_and_wait(ctx, {"~paletj"});
+    return;
+  }
+  hide_palette_window(ctx);
+  const BoxFigure box = enter_box(ctx);
+  const PaletteRect& mixing = palette_areas()[palette_area::kMixing];
+  const int most_w = mixing.width() - 4;
+  const int most_h = mixing.height() - 4;
+  if (box.width() > most_w || box.height() > most_h) {
+    show_and_wait(ctx, {"~paletk"});
+    return;
+  }
+  ImageHandle copy = ctx.get<ImageStore>().make(box.width(), box.height());
+  if (!copy) {
+    show_and_wait(ctx, {"~mem"});
+    return;
+  }
+  Image& screen = ctx.get<Pixels>().screen;
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(box.width()));
+  for (int y = 0; y < box.height(); ++y) {
+    tga::get_span(screen, box.x1, box.y1 + y, box.width(), row.data());
+    tga::put_span(*copy, 0, y, box.width(), row.data());
+  }
+  // The swatch goes where the pen puts it, kept inside the mixing area.
+  show(ctx, {"~paletf"});
+  show_palette_window(ctx);
+  const PaletteState& st = ctx.get<PaletteState>();
+  const auto place = [&](PenPosition pen) {
+    const PalettePlace at = palette_position(ctx, pen.x, pen.y);
+    const int x = std::clamp(at.x - (box.width() - 1) / 2, mixing.left + 1, mixing.right - box.width() + 1);
+    const int y = std::clamp(at.y - (box.height() - 1) / 2, mixing.bottom + 1, mixing.top - box.height() + 1);
+    return PalettePlace{x, y};
+  };
+  PalettePlace at;
+  {
+    SwatchOutline outline(ctx);
+    wait_release(ctx);
+    for (;;) {
+      const int status = read_pen(ctx);
+      if (auto key = take_key(ctx); key && key_char(*key) == kKeyEsc) escape(ctx);
+      if (status == kPenAway) continue;
+      at = place(pen_position(ctx));
+      outline.show(st.at.x + at.x, st.at.y + at.y, box.width(), box.height());
+      if (status == kPenPressed) break;
+    }
+  }
+  for (int y = 0; y < box.height(); ++y) {
+    tga::get_span(*copy, 0, y, box.width(), row.data());
+    palette_put_row(ctx, at.x, at.y + y, box.width(), row.data());
+  }
+  feedback(ctx);
+  clear_prompt(ctx);
+  wait_release(ctx);
+}
+
 const ToolEntry kPaletteTools[] = {
-    {clrpal, "clrpal"}, {savpal, "savpal"}, {lodpal, "lodpal"}, {lcrun, "lcrun"}, {svcrun, "svcrun"},
-    {nullptr, ""},
+    {clrpal, "clrpal"}, {savpal, "savpal"}, {lodpal, "lodpal"}, {movpal, "movpal"},
+    {swatch, "swatch"}, {lcrun, "lcrun"},   {svcrun, "svcrun"}, {nullptr, ""},
 };
 
 }  // namespace pictra

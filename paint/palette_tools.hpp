@@ -23,5 +23,11 @@ void savpal(Context& ctx);
 void lodpal(Context& ctx);
 void clrpal(Context& ctx);
 void palclr(Context& ctx);
+// Moves the window with a box of its size (the box move).
+void movpal(Context& ctx);
+// A box of the picture (no larger than the mixing area less 2 pixels each
+// side) copied into the mixing area where the artist puts it. Refused
+// while a script is recorded or played: the mixing area is not recorded.
+void swatch(Context& ctx);
 
 }  // namespace pictra
