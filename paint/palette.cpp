@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/settings.hpp"
@@ -97,6 +98,7 @@ struct MixBrushSaved {
   std::function<void(Context&)> stroke;
   SizeRange range;
   int size = 1;
+  CursorPair cursor;
 };
 
 // ---- The window's pixels, wherever they are ----
@@ -314,6 +316,11 @@ void mix_brush_on(Context& ctx) {
   saved.stroke = loop.stroke;
   saved.range = links.size_range();
   saved.size = links.size();
+  // The standard cursor, a cross drawn by exclusive-or, stands for the
+  // brush while it paints only the mixing area.
+  PictureCursor& cursor = ctx.get<PictureCursor>();
+  remove_pen_cursor(ctx);
+  saved.cursor = std::exchange(cursor.top, CursorPair{});
   std::string label = ctx.get<StatusLine>().label("~qdpals", 12, "Mix Brush");
   if (label.rfind("^l", 0) == 0) label.erase(0, 2);
   saved.record.text = "^l" + label;
@@ -336,6 +343,8 @@ void mix_brush_off(Context& ctx) {
   LoopState& loop = ctx.get<LoopState>();
   if (loop.current_tool == &saved.record) loop.current_tool = saved.tool;
   loop.stroke = saved.stroke;
+  remove_pen_cursor(ctx);
+  ctx.get<PictureCursor>().top = saved.cursor;
   StatusLinks& links = ctx.get<StatusLine>().links();
   links.store_size_range(saved.range);
   st.mix_brush = false;

@@ -22,6 +22,7 @@
 #include "paint/colour_run_tools.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/palette_tools.hpp"
+#include "paint/pipeline.hpp"
 #include "platform/keys.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
@@ -386,6 +387,44 @@ TEST_F(PaletteTest, ColourRunFilesKeepTheirOldFileWhenASaveFails) {
   EXPECT_EQ(play("\nsvcrun -1 -1 *f R.CRF ", ENOSPC), 0);
   EXPECT_EQ(h.read_data_file("R.CRF"), bytes);
   EXPECT_EQ(colour_run().count, 1);
+}
+
+TEST_F(PaletteTest, TheMixBrushPaintsOnlyWhollyInsideTheMixingAreaUntilItIsOff) {
+  show_palette_window(*ctx);
+  StatusLinks& links = ctx->get<StatusLine>().links();
+  links.store_size_range(SizeRange{1, 8});
+  links.store_size(3);
+  ToolRecord pen_record;
+  pen_record.name = "pen";
+  set_current_tool(*ctx, &pen_record);
+  EXPECT_EQ(run([](Context& c) { palette_press(c, palette_area::kMixBrush); }), 0);
+  EXPECT_TRUE(ctx->get<PaletteState>().mix_brush);
+  EXPECT_EQ(links.size_range().max, 30);
+  EXPECT_NE(links.tool_name(), "pen");
+
+  set_current_colour(*ctx, 0x00FFFFFF);
+  const PaletteRect& mix = palette_areas()[palette_area::kMixing];
+  const int x = mix.left + 20;
+  const int y = mix.bottom + 20;
+  const std::uint32_t before = palette_pixel(*ctx, x, y);
+  const std::uint32_t edge = palette_pixel(*ctx, mix.left + 1, y);
+  hover();
+  press_at(x, y);
+  read_pen(*ctx);  // the press, as the wait for it took it
+  EXPECT_EQ(run([](Context& c) { palette_press(c, palette_area::kMixing); }), 0);
+  EXPECT_NE(palette_pixel(*ctx, x, y), before) << "one step toward the current colour";
+  EXPECT_EQ(palette_pixel(*ctx, x, y) & 0x00FFFFFF, step_toward(before, 0x00FFFFFF, 1) & 0x00FFFFFF);
+  tablet->add(kPenPressed, testing::raw_for_point(mix.left + 1, 511), testing::raw_for_point(y, 399));
+  read_pen(*ctx);
+  EXPECT_EQ(run([](Context& c) { palette_press(c, palette_area::kMixing); }), 0);
+  EXPECT_EQ(palette_pixel(*ctx, mix.left + 1, y), edge) << "a disc over the edge paints nothing";
+
+  // The escape action turns it off: the pen, its range and size are back.
+  reset_palette_mode(*ctx);
+  EXPECT_FALSE(ctx->get<PaletteState>().mix_brush);
+  EXPECT_EQ(links.tool_name(), "pen");
+  EXPECT_EQ(links.size_range().max, 8);
+  EXPECT_EQ(links.size(), 3);
 }
 
 TEST_F(PaletteTest, TheDefaultRunIsMadeWhenAToolFindsNone) {

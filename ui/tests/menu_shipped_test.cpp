@@ -147,6 +147,19 @@ TEST_F(ShippedMenu, ItLoadsSayingOnlyWhichToolsAreNotBuiltYet) {
   EXPECT_EQ(named, unbound);
 }
 
+TEST_F(ShippedMenu, ThePaletteSetIsBound) {
+  std::set<std::string> bound;
+  for (MenuGroup* g = model().groups; g != nullptr; g = g->next) {
+    for (MenuSet* s = g->sets; s != nullptr; s = s->next) {
+      if (s->label != "Palette") continue;
+      for (ToolRecord* t = s->tools; t != nullptr; t = t->next) {
+        if (t->letter() != 'b') bound.insert(t->name);
+      }
+    }
+  }
+  EXPECT_EQ(bound, (std::set<std::string>{"clrpal", "lcrun", "lodpal", "movpal", "savpal", "svcrun", "swatch"}));
+}
+
 TEST_F(ShippedMenu, ThePenIsBoundOnTheFirstStripAndStartsTheProgram) {
   ToolRecord* pen = nullptr;
   each_tool([&](ToolRecord& t, int strip) {
