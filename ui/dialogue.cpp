@@ -395,13 +395,13 @@ int read_answer(Context& ctx) {
   if (script_mode(ctx) == kPlayback) {
     if (esc_pressed(ctx)) escape(ctx);
     if (next_tag(ctx) != "*phit") script_error(ctx);
-    pen.region = read_tag_int(ctx);
-    pen.item = read_tag_int(ctx);
+    pen.region = read_tag_short(ctx);
+    pen.item = read_tag_short(ctx);
     pen.hovered = read_tag_int(ctx) != 0;
     pen.lifted = read_tag_int(ctx) != 0;
-    pen.x = read_tag_int(ctx);
-    pen.y = read_tag_int(ctx);
-    pen.pressure = read_tag_int(ctx);
+    pen.x = read_tag_short(ctx);
+    pen.y = read_tag_short(ctx);
+    pen.pressure = read_tag_pressure(ctx);
     AbortHooks& hooks = abort_hooks(ctx);
     if (pen.lifted && hooks.pen_lift) hooks.pen_lift(ctx);
     if (hooks.cursor_move) hooks.cursor_move(ctx, 0);
