@@ -41,6 +41,7 @@ struct LoopState {
 
 PenEvent& pen_event(Context& ctx);
 ToolRecord* current_tool(Context& ctx);
+// Makes the tool current and shows its name on the status line at once.
 void set_current_tool(Context& ctx, ToolRecord* tool);
 
 // Never returns: the program ends through shutdown().
