@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/context.hpp"
+#include "core/registry.hpp"
 #include "tests/harness/harness.hpp"
 
 namespace pictra {
@@ -66,6 +68,20 @@ TEST_F(ScriptLimitsTest, TheLargest16BitNumbersPaintWithinThePicture) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(script_error_shown(r)) << r.screen;
   }
+}
+
+TEST_F(ScriptLimitsTest, AnOpenerPlayedOverAndOverKeepsOneCopyOfItsTable) {
+  std::size_t tables_after = 0;
+  h.at_end = [&](Context& ctx) { tables_after = ctx.get<ToolRegistry>().tables.size(); };
+  play("\n_anim -1 -1 ");
+  const std::size_t once = tables_after;
+  ASSERT_GE(once, 2u);  // the base table and the animation group's at least
+  std::string script;
+  for (int i = 0; i < 60000; ++i) script += "\n_anim -1 -1 ";
+  const testing::RunResult r = play(script);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(script_error_shown(r)) << r.screen;
+  EXPECT_EQ(tables_after, once);
 }
 
 }  // namespace
