@@ -7,6 +7,7 @@
 #include "config/settings.hpp"
 #include "core/arith.hpp"
 #include "core/context.hpp"
+#include "core/recovery.hpp"
 #include "display/pixels.hpp"
 
 namespace pictra {
@@ -144,6 +145,8 @@ void xor_cross_hair(Context& ctx, int x, int y) {
   flip_row(screen, y, 0, screen.width - 1);
   flip_column(screen, x, 0, screen.height - 1, y);
 }
+
+PictureCursor::PictureCursor(Context& ctx) { set_escape_step(ctx, EscapeStep::kPenCursor, remove_pen_cursor); }
 
 void draw_pen_cursor(Context& ctx, int x, int y) {
   PictureCursor& c = ctx.get<PictureCursor>();

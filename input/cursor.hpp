@@ -28,7 +28,11 @@ constexpr int kMaxSavedCursors = 4;
 // The colour bits the standard cursor flips; the mask and guide bits stay.
 constexpr std::uint32_t kCursorXor = 0x00808080;
 
+// Built in a run, it gives the escape action its cursor step.
 struct PictureCursor {
+  PictureCursor() = default;
+  explicit PictureCursor(Context& ctx);
+
   CursorPair top;  // empty: the standard pair
   std::vector<CursorPair> saved;
   bool cross_hair = false;
