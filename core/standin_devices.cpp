@@ -3,6 +3,7 @@
 // Start-up steps they serve say so in the trace.
 #include "config/settings.hpp"
 #include "core/context.hpp"
+#include "core/recovery.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/script.hpp"
@@ -42,7 +43,6 @@ void load_drawing_state(Context& ctx) {
 }
 void hide_mask_overlay(Context&) {}
 void reset_mask_display(Context&) {}
-void remove_rubber_band(Context&) {}
 void remove_overlays(Context&) {}
 
 }  // namespace pictra

@@ -29,7 +29,6 @@ void update_status_line(Context& ctx);
 void load_drawing_state(Context& ctx);
 void hide_mask_overlay(Context& ctx);
 void reset_mask_display(Context& ctx);
-void remove_rubber_band(Context& ctx);
 void remove_overlays(Context& ctx);
 
 }  // namespace pictra

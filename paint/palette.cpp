@@ -454,6 +454,11 @@ void run_tool(Context& ctx, const char* name, void (*tool)(Context&)) {
 
 }  // namespace
 
+PaletteState::PaletteState(Context& ctx) {
+  set_escape_step(ctx, EscapeStep::kPaletteWindow, hide_palette_window);
+  set_escape_step(ctx, EscapeStep::kPaletteMode, reset_palette_mode);
+}
+
 const std::array<PaletteRect, kPaletteAreas>& palette_areas() { return kAreas; }
 
 int palette_area_at(int x, int y) {

@@ -88,6 +88,10 @@ struct PalettePlace {
 PalettePlace keep_palette_inside(PalettePlace want, int screen_width, int screen_height);
 
 struct PaletteState {
+  PaletteState() = default;
+  // Built, it gives the escape action its steps: the window hidden and its
+  // mode reset.
+  explicit PaletteState(Context& ctx);
   ImageHandle image;
   bool shown = false;
   PalettePlace at;  // where it is shown
