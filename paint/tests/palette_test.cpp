@@ -427,6 +427,51 @@ TEST_F(PaletteTest, TheMixBrushPaintsOnlyWhollyInsideTheMixingAreaUntilItIsOff) 
   EXPECT_EQ(links.size(), 3);
 }
 
+TEST_F(PaletteTest, MovpalPlacesTheWindowWhereTheBoxWasKeptOnTheScreen) {
+  EXPECT_EQ(play("\nmovpal -1 -1 *phit -1 100 0 0 300 200 31 "), 0);
+  EXPECT_TRUE(palette_window_shown(*ctx));
+  EXPECT_EQ(ctx->get<PaletteState>().at, (PalettePlace{300 - (kPaletteWidth - 1) / 2, 200 - (kPaletteHeight - 1) / 2}));
+  EXPECT_EQ(play("\nmovpal -1 -1 *phit -1 100 0 0 500 390 31 "), 0);
+  EXPECT_EQ(ctx->get<PaletteState>().at, (PalettePlace{512 - kPaletteWidth, 400 - kPaletteHeight}));
+  EXPECT_EQ(ctx->get<Settings>().palx, 512 - kPaletteWidth);
+  EXPECT_EQ(ctx->get<Settings>().paly, 400 - kPaletteHeight);
+}
+
+TEST_F(PaletteTest, SwatchLaysABoxOfThePictureIntoTheMixingArea) {
+  paint_pattern();
+  const std::vector<std::uint32_t> picture = frame();
+  hover();
+  press_at(300, 300);  // the box's corners
+  press_at(309, 305);
+  press_at(450, 100);  // taken
+  const PaletteRect& mix = palette_areas()[palette_area::kMixing];
+  const int cx = mix.left + 1 + mix.width() / 2;
+  const int cy = mix.bottom + 1 + mix.height() / 2;
+  press_at(cx, cy);  // where the swatch goes
+  EXPECT_EQ(run(swatch), 0);
+  const int x1 = cx - 4;
+  const int y1 = cy - 2;
+  int wrong = 0;
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 10; ++x) wrong += palette_pixel(*ctx, x1 + x, y1 + y) != picture[(300 + y) * 512 + 300 + x];
+  }
+  EXPECT_EQ(wrong, 0);
+  hide_palette_window(*ctx);
+  EXPECT_EQ(frame(), picture) << "no outline left behind";
+
+  // Too large a box, and any script, are refused.
+  const std::uint32_t kept = palette_pixel(*ctx, x1, y1);
+  hover();
+  press_at(100, 100);
+  press_at(300, 300);
+  press_at(450, 100);
+  tablet->press();
+  EXPECT_EQ(run(swatch), 0);
+  tablet->press();
+  EXPECT_EQ(play("\nswatch -1 -1 "), 0);
+  EXPECT_EQ(palette_pixel(*ctx, x1, y1), kept);
+}
+
 TEST_F(PaletteTest, TheDefaultRunIsMadeWhenAToolFindsNone) {
   ctx->get<ColourState>().current = 0x00FF0000;
   ctx->get<ColourState>().background = 0x00000000;
