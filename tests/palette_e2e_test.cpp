@@ -79,6 +79,15 @@ TEST(PaletteWindowRun, ARecordedPaletteSessionPlaysBackToTheSamePictureAndRun) {
   EXPECT_EQ(seen.current, first.current);
 }
 
+TEST(PaletteWindowRun, WithoutMemoryForTheWindowTheStartEnds) {
+  testing::Harness h;
+  h.platform().ems.reset();
+  h.platform().conventional_budget = 20 * 1024;
+  const testing::RunResult r = h.run({"--headless"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.console.find("Not enough memory for the palette window"), std::string::npos) << r.console;
+}
+
 TEST(PaletteWindowRun, TheFirstStrokeShowsOnTheBlackPicture) {
   testing::Harness h;
   const testing::RunResult r = h.run({"--headless", "--replay", h.write_replay("press-pic 300 200\nidle 2\n")});
