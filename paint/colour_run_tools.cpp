@@ -126,6 +126,7 @@ void load_run_file(Context& ctx) {
   }
   ctx.get<ColourRun>() = result.run;
   draw_run_strip(ctx);
+  show_palette_window(ctx);
   feedback(ctx);
 }
 

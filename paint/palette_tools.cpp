@@ -85,6 +85,7 @@ void lodpal(Context& ctx) {
     case PaletteFileFault::kNone:
       replace_palette_image(ctx, std::move(image));
       show_size(ctx, ctx.get<StatusLine>().links().size());
+      show_palette_window(ctx);
       feedback(ctx);
       return;
     case PaletteFileFault::kOpen: show_and_wait(ctx, {"~pala", path}); return;
