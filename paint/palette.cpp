@@ -184,20 +184,11 @@ void draw_button(Context& ctx, int area, std::string_view text, bool on = false)
 
 // ---- The built-in drawing ----
 
-std::uint32_t grid_colour(int column, int row) {
-  // The bottom row greys from black to white, the others eight hues:
-  // dark, full, pale.
-  if (row == 0) return static_cast<std::uint32_t>(scale(255, column, kMixColumns - 1)) * 0x00010101u;
-  const int hue = column * 45;
-  if (row == 1) return hsv_to_colour(hue, 255, 128);
-  if (row == 2) return hsv_to_colour(hue, 255, 255);
-  return hsv_to_colour(hue, 110, 255);
-}
 
 void draw_mixing_grid(Context& ctx) {
   for (int row = 0; row < kMixRows; ++row) {
     for (int column = 0; column < kMixColumns; ++column) {
-      fill_area(ctx, mixing_cell(column, row), grid_colour(column, row));
+      fill_area(ctx, mixing_cell(column, row), mixing_grid_colour(column, row));
     }
   }
 }
@@ -482,6 +473,14 @@ std::optional<int> mixing_cell_at(int x, int y) {
     }
   }
   return std::nullopt;
+}
+
+std::uint32_t mixing_grid_colour(int column, int row) {
+  if (row == 0) return static_cast<std::uint32_t>(scale(255, column, kMixColumns - 1)) * 0x00010101u;
+  const int hue = column * 45;
+  if (row == 1) return hsv_to_colour(hue, 255, 128);
+  if (row == 2) return hsv_to_colour(hue, 255, 255);
+  return hsv_to_colour(hue, 110, 255);
 }
 
 PalettePlace keep_palette_inside(PalettePlace want, int screen_width, int screen_height) {

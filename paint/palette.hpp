@@ -77,6 +77,9 @@ constexpr int kMixRows = 4;
 PaletteRect mixing_cell(int column, int row);
 // The cell (column + 8 row) holding the position, if any.
 std::optional<int> mixing_cell_at(int x, int y);
+// The built-in colour of a cell: the bottom row greys from black to white,
+// the rows above eight hues, dark, full and pale.
+std::uint32_t mixing_grid_colour(int column, int row);
 
 // Where the window goes on a screen of this size: the place asked for,
 // moved in so that the whole window is on the screen.
