@@ -22,7 +22,6 @@
 #include "input/cursor.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
-#include "outline/bitmap_font.hpp"
 #include "paint/colour_bar.hpp"
 #include "paint/colour_run.hpp"
 #include "paint/colour_run_tools.hpp"
@@ -147,38 +146,72 @@ void fill_area(Context& ctx, const PaletteRect& r, std::uint32_t colour) {
 
 // ---- Text ----
 
-std::uint32_t blend(std::uint32_t old, std::uint32_t colour, int weight) {
-  std::uint32_t out = 0;
-  for (int shift : {16, 8, 0}) {
-    const int a = static_cast<int>((old >> shift) & 0xFF);
-    const int b = static_cast<int>((colour >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>(std::clamp(a + scale(b - a, weight, 100), 0, 255)) << shift;
+// The window's own letters, 3 x 5 pixels, each row three bits (the top bit
+// the left column), the top row first: small enough for its buttons.
+struct Glyph {
+  char c;
+  std::array<std::uint8_t, 5> rows;
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
+    {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
+    {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
+    {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}},
+    {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
+    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}},
+    {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}}, {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}},
+    {'2', {6, 1, 2, 4, 7}}, {'3', {6, 1, 2, 1, 6}}, {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 6, 1, 6}},
+    {'6', {3, 4, 7, 5, 7}}, {'7', {7, 1, 2, 2, 2}}, {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 6}},
+    {'+', {0, 2, 7, 2, 0}}, {'-', {0, 0, 7, 0, 0}}, {'%', {5, 1, 2, 4, 5}},
+};
+constexpr int kGlyphWidth = 3;
+constexpr int kGlyphHeight = 5;
+constexpr int kGlyphAdvance = 4;
+
+const Glyph* glyph_of(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const Glyph& g : kGlyphs) {
+    if (g.c == c) return &g;
   }
-  return out;
+  return nullptr;  // a blank
 }
 
-int text_width(const BitmapFont& font, std::string_view text) {
-  int w = 0;
-  for (char c : text) w += font.advance(static_cast<unsigned char>(c));
-  return w > 0 ? w - kBitmapGlyphGap : 0;
-}
-
-// The text centred in the area, in its colour, anti-aliased over what is
-// there. Without a font there is no text.
+// The text centred in the area, in its colour, cut at the area's edges.
+// Colour escapes ("^l" and the like) are not drawn.
 void draw_text(Context& ctx, const PaletteRect& r, std::string_view text, std::uint32_t colour) {
-  const BitmapFont* font = ctx.get<BitmapFontSlots>().font(1);
-  if (font == nullptr || text.empty()) return;
-  int x = r.left + 1 + (r.width() - text_width(*font, text)) / 2;
-  const int y = r.bottom + 1 + (r.height() - font->line_height()) / 2;
-  const auto put = [&](int px, int py, int weight) {
-    if (!r.contains(px, py)) return;
-    put_window_pixel(ctx, px, py, blend(palette_pixel(ctx, px, py), colour, weight));
-  };
-  for (char c : text) x += draw_bitmap_char(*font, static_cast<unsigned char>(c), x, y, put);
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '^' && i + 1 < text.size()) {
+      ++i;
+      continue;
+    }
+    shown += text[i];
+  }
+  if (shown.empty()) return;
+  const int width = static_cast<int>(shown.size()) * kGlyphAdvance - 1;
+  int x = r.left + 1 + (r.width() - width) / 2;
+  const int top = r.bottom + (r.height() - kGlyphHeight) / 2 + kGlyphHeight;
+  for (char c : shown) {
+    if (const Glyph* g = glyph_of(c)) {
+      for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int col = 0; col < kGlyphWidth; ++col) {
+          const bool on = (g->rows[static_cast<std::size_t>(row)] >> (kGlyphWidth - 1 - col)) & 1;
+          if (on && r.contains(x + col, top - row)) put_window_pixel(ctx, x + col, top - row, colour);
+        }
+      }
+    }
+    x += kGlyphAdvance;
+  }
+}
+
+// A button or swatch leaves its right column to the frame, so that
+// neighbours stand apart.
+void fill_face(Context& ctx, const PaletteRect& r, std::uint32_t colour) {
+  fill(ctx, r.left + 1, r.bottom + 1, r.right - 1, r.top, colour);
 }
 
 void draw_button(Context& ctx, int area, std::string_view text, bool on = false) {
-  fill_area(ctx, kAreas[static_cast<std::size_t>(area)], on ? kButtonOnColour : kButtonColour);
+  fill_face(ctx, kAreas[static_cast<std::size_t>(area)], on ? kButtonOnColour : kButtonColour);
   draw_text(ctx, kAreas[static_cast<std::size_t>(area)], text, on ? 0x00000000 : kTextColour);
 }
 
@@ -224,7 +257,7 @@ const char* space_letters(ColourSpace space) {
 
 void draw_swatch(Context& ctx, int area, std::uint32_t colour, const std::string& label) {
   const PaletteRect& r = kAreas[static_cast<std::size_t>(area)];
-  fill_area(ctx, r, colour & kColourBits);
+  fill_face(ctx, r, colour & kColourBits);
   draw_text(ctx, r, label, swatch_label_colour(colour));
 }
 
@@ -667,7 +700,7 @@ void draw_palette_readout(Context& ctx, std::uint32_t colour, std::array<bool, 3
                                            : figures[static_cast<std::size_t>(c)];
     const PaletteRect& box = kFigureBoxes[c];
     fill_area(ctx, box, kWindowColour);
-    draw_text(ctx, box, std::string(1, letters[c]) + std::to_string(shown), kTextColour);
+    draw_text(ctx, box, std::string(1, letters[c]) + " " + std::to_string(shown), kTextColour);
   }
   draw_button(ctx, kSpace, letters);
   draw_button(ctx, kMaskBit, "Msk", (colour & kMaskFlag) != 0);
