@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -406,6 +407,34 @@ TEST_F(MenuEditorTools, DeletingUnlinksTheRecordsAndTheLastGroupLeavesEmptyColum
   EXPECT_EQ(model().strips[0], in_strip);  // the strip's own Pen was never touched
 }
 
+TEST_F(MenuEditorTools, ToolsMoveAndCopyBetweenColumnsAndStrips) {
+  load(kSmallMenu);
+  ToolRecord* pen = model().groups->sets->tools;
+  press(4, 0);   // the Pen of the set First
+  press(11, 0);  // to strip 2
+  EXPECT_EQ(run(menmov), "");
+  EXPECT_EQ(model().strips[1], pen);
+  EXPECT_EQ(model().groups->sets->tools, nullptr);
+  EXPECT_EQ(cells(12, 11, 19), "Pen      ");
+  EXPECT_EQ(cells(13, 50, 58), "         ");
+
+  // The running entry is copied idle, before the strip's first tool.
+  pen->text = "^hPen";
+  press(11, 0);
+  press(10, 0);
+  EXPECT_EQ(run(mencpy), "");
+  ASSERT_NE(model().strips[0], nullptr);
+  EXPECT_EQ(model().strips[0]->text, "^lPen");
+  EXPECT_NE(model().strips[0], pen);
+  EXPECT_EQ(model().strips[0]->next->name, "pen");
+
+  // A tool column that shows no set has no place for it.
+  press(10, 0);
+  press(5, 0);
+  EXPECT_NE(run(mencpy).find("That column shows no set"), std::string::npos);
+  EXPECT_EQ(model().strips[0]->next->next, nullptr);
+}
+
 // Each run of mensav is given a fault at its k-th file operation, for every
 // k until a run meets none. Whatever fails, menu.tab either is the old
 // table byte for byte or the complete new one, and nothing half written is
@@ -424,6 +453,7 @@ TEST_F(MenuEditorTools, ASaveThatFailsAnywhereLeavesMenuTabAsItWas) {
     return n;
   };
   std::set<std::string> outcomes;
+  int unwritten = 0;
   int k = 0;
   int last_rename = -1;
   for (;; ++k) {
@@ -450,6 +480,7 @@ TEST_F(MenuEditorTools, ASaveThatFailsAnywhereLeavesMenuTabAsItWas) {
       EXPECT_FALSE(fs::exists(dir / "menu.new"));
     } else if (box.find("MENU.NEW cannot be written") != std::string::npos) {
       outcomes.insert("~editq");
+      ++unwritten;
       EXPECT_FALSE(fs::exists(dir / "menu.new"));
       EXPECT_FALSE(fs::exists(dir / "menu.bak"));
     } else if (box.find("MENU.TAB cannot be renamed") != std::string::npos) {
@@ -465,8 +496,8 @@ TEST_F(MenuEditorTools, ASaveThatFailsAnywhereLeavesMenuTabAsItWas) {
     }
   }
   EXPECT_EQ(outcomes, (std::set<std::string>{"saved", "~editp", "~editq", "~editr", "~edits"}));
-  // The 7 lines and the close of menu.new each failed once.
-  EXPECT_GE(k, 10);
+  // Its making, each of its lines and its close: every one was checked.
+  EXPECT_EQ(unwritten, static_cast<int>(std::count(fresh.begin(), fresh.end(), '\n')) + 2);
 
   // The last rename and the rename back both failing: the two menus are
   // kept and the box says where.
