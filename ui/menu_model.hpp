@@ -119,13 +119,4 @@ bool take_entry(T** list, T* record) {
   return false;
 }
 
-// The position of a record in a list, or -1.
-template <class T>
-int entry_index(const T* list, const T* record) {
-  for (int i = 0; list != nullptr; list = list->next, ++i) {
-    if (list == record) return i;
-  }
-  return -1;
-}
-
 }  // namespace pictra
