@@ -13,7 +13,6 @@
 
 namespace pictra {
 
-PenEvent& pen_event(Context& ctx) { return ctx.get<LoopState>().pen; }
 
 ToolRecord* current_tool(Context& ctx) { return ctx.get<LoopState>().current_tool; }
 
@@ -87,7 +86,7 @@ void run_strip_tool(Context& ctx, int strip, int item) {
 
 void act_on_press(Context& ctx, int region) {
   auto& loop = ctx.get<LoopState>();
-  PenEvent& pen = loop.pen;
+  PenEvent& pen = pen_event(ctx);
   const int item = pen.item;
   if (region == -1) {
     record_printf(ctx, "\n*pad %d %d %d %d %d ", pen.hovered ? 1 : 0, pen.lifted ? 1 : 0, pen.x, pen.y,

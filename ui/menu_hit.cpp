@@ -1,6 +1,7 @@
 #include "ui/menu_hit.hpp"
 
 #include "core/context.hpp"
+#include "core/recovery.hpp"
 #include "core/main_loop.hpp"
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
@@ -15,6 +16,8 @@ constexpr int kNoRow = kScreenRegions;  // the cursor is over no region
 bool on_screen(TextCell c) { return c.col >= 0 && c.col <= 79 && c.row >= 0 && c.row <= 23; }
 
 }  // namespace
+
+MenuCursor::MenuCursor(Context& ctx) { set_escape_step(ctx, EscapeStep::kMenuCursor, remove_menu_cursor); }
 
 TextCell MenuCursor::cell(int x, int y, int picture_width, int picture_height) {
   TextCell c = pen_cell(x, y, picture_width, picture_height);

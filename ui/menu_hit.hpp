@@ -23,6 +23,10 @@ class MenuCursor {
  public:
   static constexpr std::uint8_t kFlip = 0x77;
 
+  MenuCursor() = default;
+  // The run's cursor: it gives the escape action its menu-cursor step.
+  explicit MenuCursor(Context& ctx);
+
   // The cell under a pen position, with the hysteresis against the row the
   // cursor is on (which it then moves to).
   TextCell cell(int x, int y, int picture_width, int picture_height);
