@@ -4,8 +4,8 @@
 
 #include "core/context.hpp"
 #include "core/interaction.hpp"
-#include "core/main_loop.hpp"
 #include "core/startup.hpp"
+#include "input/pen.hpp"
 #include "platform/dos.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/menu_display.hpp"
