@@ -304,6 +304,10 @@ void finish_shutdown(Context& ctx) {
     // The images still held go with the context; the status line is not
     // to show the memory they give back on a screen the program has left.
     ctx.get<ImageStore>().on_free_changed = nullptr;
+    // The palette image goes before the expanded memory it may lie in:
+    // what runs after the program (a test looking at the status line)
+    // then draws into no window.
+    if (ctx.has<PaletteState>()) release_palette_window(ctx);
     ctx.get<ImageStore>().shut_down();
   }
   screen.set_cursor_shape(6, 7);

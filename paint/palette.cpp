@@ -540,6 +540,11 @@ void load_default_palette(Context& ctx) {
   redraw_palette_values(ctx);
 }
 
+void release_palette_window(Context& ctx) {
+  hide_palette_window(ctx);
+  state(ctx).image.reset();
+}
+
 bool palette_window_shown(Context& ctx) { return state(ctx).shown; }
 
 void show_palette_window(Context& ctx) {

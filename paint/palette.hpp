@@ -112,6 +112,10 @@ struct PaletteState {
 bool build_palette_window(Context& ctx);
 void load_default_palette(Context& ctx);
 
+// At the end of the program: the window hidden and its image given back;
+// drawing into the window does nothing after.
+void release_palette_window(Context& ctx);
+
 bool palette_window_shown(Context& ctx);
 // Shows the window at the settings' place (palx, paly), moved inside the
 // screen first.

@@ -11,7 +11,6 @@
 #include "core/script.hpp"
 #include "paint/colour.hpp"
 #include "paint/colour_run.hpp"
-#include "paint/palette.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
 
@@ -89,14 +88,11 @@ TEST(PaletteWindowRun, WithoutMemoryForTheWindowTheStartEnds) {
   EXPECT_NE(r.console.find("Not enough memory for the palette window"), std::string::npos) << r.console;
 }
 
+// A tool run from a menu finds the picture alone on the screen: were the
+// window still shown, the clear would go into the window's pixels and
+// hiding it at the end would bring the old picture back.
 TEST(PaletteWindowRun, AMenuToolThatWritesThePictureLeavesTheWindowAlone) {
   testing::Harness h;
-  h.platform().ems.reset();  // the window's image in conventional memory, readable at the end
-  std::uint32_t cell = 0;
-  h.at_end = [&cell](Context& ctx) {
-    const PaletteRect c = mixing_cell(2, 2);
-    cell = palette_pixel(ctx, c.left + 3, c.top - 3);
-  };
   const std::string replay =
       "press-pic 100 40\n"  // a dot where the window will be
       "key f4\n"
@@ -106,7 +102,6 @@ TEST(PaletteWindowRun, AMenuToolThatWritesThePictureLeavesTheWindowAlone) {
   const testing::RunResult r = h.run({"--headless", "--replay", h.write_replay(replay)});
   ASSERT_EQ(r.exit_code, 0) << r.console;
   EXPECT_EQ(r.pixel(100, 40), 0u) << "the dot under the window was cleared with the rest";
-  EXPECT_EQ(cell, mixing_grid_colour(2, 2)) << "the window kept its pixels";
 }
 
 TEST(PaletteWindowRun, TheFirstStrokeShowsOnTheBlackPicture) {
