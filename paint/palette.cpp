@@ -383,16 +383,15 @@ void mix_brush_off(Context& ctx) {
 void store_cell(Context& ctx) {
   show(ctx, {"~paletb"});
   wait_release(ctx);
+  // A press anywhere but on a cell (or Ctrl-A's break flag) ends it.
   std::optional<int> cell;
-  {
-    const int region = wait_press(ctx);
+  wait_press(ctx);
+  if (!ctx.get<ScriptState>().break_flag && ctx.get<PenState>().picture_mode) {
+    const PenPosition pen = pen_position(ctx);
     int item = 100;
-    if (region != -1 || palette_window_shown(ctx)) {
-      const PenPosition pen = pen_position(ctx);
-      if (palette_hit(ctx, pen.x, pen.y, item) == kPaletteRegion) {
-        const PalettePlace at = palette_position(ctx, pen.x, pen.y);
-        cell = mixing_cell_at(at.x, at.y);
-      }
+    if (palette_hit(ctx, pen.x, pen.y, item) == kPaletteRegion) {
+      const PalettePlace at = palette_position(ctx, pen.x, pen.y);
+      cell = mixing_cell_at(at.x, at.y);
     }
   }
   if (!cell) {

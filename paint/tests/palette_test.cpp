@@ -472,6 +472,23 @@ TEST_F(PaletteTest, SwatchLaysABoxOfThePictureIntoTheMixingArea) {
   EXPECT_EQ(palette_pixel(*ctx, x1, y1), kept);
 }
 
+TEST_F(PaletteTest, AMixingCellTakesTheColourUnderThePenUntilTheNextPress) {
+  show_palette_window(*ctx);
+  h.platform().board->row(300)[400] = 0x00ABCDEF;
+  const PaletteRect cell = mixing_cell(3, 2);
+  const PaletteRect other = mixing_cell(4, 2);
+  const std::uint32_t other_before = palette_pixel(*ctx, other.left + 2, other.bottom + 2);
+  hover();
+  press_at(cell.left + 2, cell.bottom + 2);
+  tablet->add(kPenHover, testing::raw_for_point(400, 511), testing::raw_for_point(300, 399));
+  tablet->add(kPenPressed, testing::raw_for_point(400, 511), testing::raw_for_point(300, 399));
+  tablet->add(kPenHover, testing::raw_for_point(400, 511), testing::raw_for_point(300, 399));
+  EXPECT_EQ(run([](Context& c) { palette_press(c, palette_area::kStoreCell); }), 0);
+  EXPECT_EQ(palette_pixel(*ctx, cell.left + 1, cell.bottom + 1), 0x00ABCDEFu);
+  EXPECT_EQ(palette_pixel(*ctx, cell.right, cell.top), 0x00ABCDEFu);
+  EXPECT_EQ(palette_pixel(*ctx, other.left + 2, other.bottom + 2), other_before);
+}
+
 TEST_F(PaletteTest, TheDefaultRunIsMadeWhenAToolFindsNone) {
   ctx->get<ColourState>().current = 0x00FF0000;
   ctx->get<ColourState>().background = 0x00000000;
