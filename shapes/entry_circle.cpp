@@ -69,12 +69,13 @@ EllipseFigure moved(EllipseFigure e, Point centre) {
   return e;
 }
 
-void keep_extents(Context& ctx, EllipseFigure& e) {
+// The half-extents the tracker reaches, kept with the ellipse for the
+// tools that follow it.
+void keep_extents(EllipseFigure& e) {
   if (ellipse_rejected(e.k, e.r)) return;
   const ConicTrace t = trace_conic(e.cx, e.cy, e.ax, e.ay, e.k, e.r);
   e.half_width = t.half_width;
   e.half_height = t.half_height;
-  (void)ctx;
 }
 
 class CircleEntry {
@@ -259,7 +260,7 @@ EllipseFigure enter_ellipse(Context& ctx) {
   }
   s.band.erase(ctx);
   entry::done(ctx);
-  keep_extents(ctx, s.ellipse);
+  keep_extents(s.ellipse);
   s.last_ellipse = s.ellipse;
   return s.ellipse;
 }
@@ -320,7 +321,7 @@ EllipseFigure enter_ellipse_by_axes(Context& ctx) {
   }
   s.band.erase(ctx);
   entry::done(ctx);
-  keep_extents(ctx, e);
+  keep_extents(e);
   s.ellipse = e;
   s.last_ellipse = e;
   return e;
