@@ -452,8 +452,8 @@ bool enter_curve(Context& ctx, std::string_view code) {
     c.list.closed = closed;
     c.tension = tension;
     for (int i = 0; i < n; ++i) {
-      const int x = read_tag_int(ctx);
-      const int y = read_tag_int(ctx);
+      const int x = read_tag_short(ctx);
+      const int y = read_tag_short(ctx);
       c.list.points.push_back(Point{x, y});
     }
     s.curve = c;
