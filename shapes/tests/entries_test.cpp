@@ -132,6 +132,14 @@ TEST_F(Entries, PolygonsCloseOnTheirFirstCornerAndNeedEnoughCorners) {
   EXPECT_EQ(taken().list, (PointList{{{10, 10}, {35, 40}, {60, 10}}, false}));
 }
 
+TEST_F(Entries, TheBackActionTakesBackTheCornerBeingDragged) {
+  // Two corners, then the second dragged and taken back with Backspace:
+  // one corner is too few, so the entry adds another before it finishes.
+  play_tools("tpoly -1 -1 " + phit(10, 10) + phit(60, 10) + line(7) + phit(60, 10) + "\n*back " + line(7) +
+             phit(30, 30) + line(7) + line(7));
+  EXPECT_EQ(taken().list, (PointList{{{10, 10}, {30, 30}}, false}));
+}
+
 TEST_F(Entries, ARegularPolygonIsRecordedWithItsLiftAndPlaysBack) {
   const std::string script = "tpoly -1 -1 " + line(4) + "\n*nr 4 " + phit(200, 200) + phit(200, 250) +
                              phit(10, 10) + line(7);
@@ -176,6 +184,26 @@ TEST_F(Entries, ArcsThroughThreePointsAndByTheirBulge) {
   // In line: straight.
   play_tools("tarc -1 -1 " + line(5) + phit(10, 10) + phit(50, 10) + phit(30, 10) + line(7));
   EXPECT_TRUE(taken().arc.straight);
+}
+
+TEST_F(Entries, AnArcByItsCentresOffsetTakesTheOffsetTheBulgeLeft) {
+  // The bulge arc leaves its centre 990 rows right of the chord's middle;
+  // the next arc by the offset puts its centre as far from its own chord.
+  play_tools("tarc -1 -1 " + line(3) + phit(0, 100) + phit(0, 500) + phit(-17, 300) + line(7));
+  play_tools("tarc -1 -1 " + line(4) + phit(100, 100) + phit(100, 300) + phit(80, 200) + line(7));
+  EXPECT_EQ(taken().arc.centre.y, 200);
+  EXPECT_NEAR(taken().arc.centre.x, 100 + 990 * 17 / 20, 1);
+}
+
+TEST_F(Entries, TheRotatedBoxIsSizedByItsFarCorner) {
+  play_tools("trot -1 -1 " + phit(100, 100) + phit(200, 150) + phit(400, 10) + phit(200, 150) + phit(220, 170) +
+             line(7));
+  const RotatedBox& b = taken().rotated;
+  EXPECT_EQ(b.angle, 0);
+  EXPECT_EQ(b.width, 141);
+  EXPECT_EQ(b.height, 70);
+  EXPECT_EQ(b.p[2], (Point{220, 170}));
+  EXPECT_EQ(b.p[0], (Point{100, 100}));
 }
 
 TEST_F(Entries, TheRotatedBoxTurnsAboutItsFirstCorner) {
