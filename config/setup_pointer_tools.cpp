@@ -300,6 +300,8 @@ void chgasp(Context& ctx) {
       clear_prompt(ctx);
     } else {
       answered = true;
+      const int old_x = s.aspx;
+      const int old_y = s.aspy;
       if (!state.adjusted) {
         // Normalised first, so that any pair of the right ratio passes.
         int x = scale(s.aspx, kAspectUnit, s.aspy > 0 ? s.aspy : 1);
@@ -326,7 +328,11 @@ void chgasp(Context& ctx) {
         draw(c);
         write_ratio_line(c, s.aspx, s.aspy);
       };
-      abort_hooks(ctx).restore_tool = [&figure](Context& c) { figure.erase(c); };
+      // An escape takes the figure off and leaves the ratio as it was.
+      abort_hooks(ctx).restore_tool = [&figure, old_x, old_y](Context& c) {
+        figure.erase(c);
+        set_aspect(c, old_x, old_y);
+      };
       wait_release(ctx);
       const int region = read_answer(ctx);
       abort_hooks(ctx).cursor_move = saved_move;

@@ -190,6 +190,20 @@ TEST_F(PointerTools, TheAspectIsNormalisedBeforeItsRangeIsTested) {
   EXPECT_EQ(ctx->get<Pixels>().aspy, 1000);
 }
 
+TEST_F(PointerTools, AnEscapedAspectDialogueKeepsTheRatio) {
+  ctx->get<PenState>().picture_mode = false;
+  press_cell(10, 20);
+  cell(1, 30, 13);  // the pen moves: the ratio follows
+  cell(1, 30, 13);
+  tablet->samples.push_back({1, 1000, 1000, 23});
+  run(chgasp);
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(ctx->get<Settings>().aspx, 17);
+  EXPECT_EQ(ctx->get<Settings>().aspy, 20);
+  EXPECT_EQ(ctx->get<Pixels>().aspx, 17);
+  for (int x = 0; x < 512; x += 7) EXPECT_EQ(ctx->get<Pixels>().get_pixel(x, 199), 0u);
+}
+
 TEST_F(PointerTools, FreeingMemoryDropsTheLastFiguresPointLists) {
   ShapeState& s = ctx->get<ShapeState>();
   s.last_polygon = PointList{{{1, 2}, {3, 4}}, false};
