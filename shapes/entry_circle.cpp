@@ -16,15 +16,9 @@ namespace {
 
 using entry::kPad;
 using entry::kPrompt;
+using entry::Aspect;
+using entry::aspect;
 
-struct Aspect {
-  int x;
-  int y;
-};
-Aspect aspect(Context& ctx) {
-  const Pixels& px = ctx.get<Pixels>();
-  return Aspect{px.aspx > 0 ? px.aspx : 1, px.aspy > 0 ? px.aspy : 1};
-}
 
 int radius_to(Context& ctx, int cx, int cy, Point p) {
   const Aspect a = aspect(ctx);

@@ -39,8 +39,8 @@ struct ArcAspect {
 };
 
 ArcAspect arc_aspect(Context& ctx) {
-  const Pixels& px = ctx.get<Pixels>();
-  return ArcAspect{px.aspx > 0 ? px.aspx : 1, px.aspy > 0 ? px.aspy : 1};
+  const entry::Aspect a = entry::aspect(ctx);
+  return ArcAspect{a.x, a.y};
 }
 
 i64 cross(Corrected a, Corrected b) { return a.x * b.y - a.y * b.x; }

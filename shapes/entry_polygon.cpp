@@ -23,20 +23,14 @@ namespace {
 
 using entry::kPad;
 using entry::kPrompt;
+using entry::Aspect;
+using entry::aspect;
 using i64 = std::int64_t;
 
 constexpr int kDone = 7;
 // The longest curve a script may hold.
 constexpr int kMostPoints = 4096;
 
-struct Aspect {
-  int x;
-  int y;
-};
-Aspect aspect(Context& ctx) {
-  const Pixels& px = ctx.get<Pixels>();
-  return Aspect{px.aspx > 0 ? px.aspx : 1, px.aspy > 0 ? px.aspy : 1};
-}
 
 // The corners of a regular n-gon about the centre, the first at `first`,
 // the others turned by k x 360 / n whole degrees with x aspect-corrected.

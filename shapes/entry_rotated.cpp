@@ -16,19 +16,13 @@ namespace {
 
 using entry::kPad;
 using entry::kPrompt;
+using entry::Aspect;
+using entry::aspect;
 using i64 = std::int64_t;
 
 constexpr int kHandleArm = 2;
 constexpr int kStub = 2;  // a side pushed to nothing keeps this length
 
-struct Aspect {
-  int x;
-  int y;
-};
-Aspect aspect(Context& ctx) {
-  const Pixels& px = ctx.get<Pixels>();
-  return Aspect{px.aspx > 0 ? px.aspx : 1, px.aspy > 0 ? px.aspy : 1};
-}
 
 // The corners from P0, the sides and the angle: widths run along (cos,
 // sin) in corrected units, heights along (-sin, cos).
