@@ -84,7 +84,7 @@ void construct(Context& ctx, ArcFigure& arc, int mode, int offset) {
       h = offset;
     }
     if (!arc.straight) {
-      C = Corrected{mid.x + normal.x * h / len, mid.y + normal.y * h / len};
+      C = Corrected{mid.x + scale_wide(normal.x, h, len), mid.y + scale_wide(normal.y, h, len)};
       have_centre = true;
     }
   } else if (mode == 4) {
@@ -105,7 +105,7 @@ void construct(Context& ctx, ArcFigure& arc, int mode, int offset) {
     if (den == 0 || (n.x == 0 && n.y == 0)) {
       arc.straight = true;
     } else {
-      C = Corrected{S.x + n.x * chord2 / den, S.y + n.y * chord2 / den};
+      C = Corrected{S.x + scale_wide(n.x, chord2, den), S.y + scale_wide(n.y, chord2, den)};
       have_centre = true;
       const Corrected toS{S.x - C.x, S.y - C.y};
       const Corrected ccw{-toS.y, toS.x};
@@ -120,7 +120,7 @@ void construct(Context& ctx, ArcFigure& arc, int mode, int offset) {
     } else {
       const i64 b2 = chord2;
       const i64 a2 = a.x * a.x + a.y * a.y;
-      C = Corrected{S.x + (a.y * b2 - chord.y * a2) / d, S.y + (chord.x * a2 - a.x * b2) / d};
+      C = Corrected{S.x + scale_wide(a.y * b2 - chord.y * a2, 1, d), S.y + scale_wide(chord.x * a2 - a.x * b2, 1, d)};
       have_centre = true;
     }
   }

@@ -50,7 +50,8 @@ Axes project(Context& ctx, const RotatedBox& b, Point from, Point p) {
   const Aspect a = aspect(ctx);
   const i64 u = scale(p.x - from.x, a.y, a.x);
   const i64 v = p.y - from.y;
-  return Axes{static_cast<int>((u * b.cosine + v * b.sine) / 32000), static_cast<int>((v * b.cosine - u * b.sine) / 32000)};
+  return Axes{static_cast<int>(scale_wide(u * b.cosine + v * b.sine, 1, 32000)),
+              static_cast<int>(scale_wide(v * b.cosine - u * b.sine, 1, 32000))};
 }
 
 Point centre_of(const RotatedBox& b) { return Point{(b.p[0].x + b.p[2].x) / 2, (b.p[0].y + b.p[2].y) / 2}; }
