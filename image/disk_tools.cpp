@@ -29,6 +29,7 @@
 #include "ui/dialogue_keys.hpp"
 #include "ui/file_previews.hpp"
 #include "ui/file_selector.hpp"
+#include "ui/format.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -334,7 +335,13 @@ void load_picture(Context& ctx, std::string_view path, Image& target) {
   tga::FileInput input(file);
   const tga::FileInfo info = tga::analyse(input);
   if (info.kind == tga::FileKind::kNotLoadable) {
-    show_and_wait(ctx, {"~read"});
+    if (info.refusal == tga::Refusal::kImageType || info.refusal == tga::Refusal::kDepth ||
+        info.refusal == tga::Refusal::kColourMap) {
+      show_and_wait(ctx, {"~rdkind", prompt_format(ctx, "~rdkinf", "Image type %d, %d bits a pixel.",
+                                                   {info.header.image_type, info.header.pixel_depth})});
+    } else {
+      show_and_wait(ctx, {"~read"});
+    }
     return;
   }
   const tga::Placement placement = place(ctx, info, target);
