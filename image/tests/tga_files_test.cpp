@@ -392,3 +392,105 @@ TEST(TgaInterop, PythonImagingFilesLoadExactly) {
 
 }  // namespace
 }  // namespace pictra
+
+namespace pictra {
+namespace {
+
+// A picture of 200 colours (so that every writer can keep it in a colour
+// map) and its grey levels, as PPM and PGM files for the other writers.
+struct FewColours {
+  FewColours() : picture(61, 37), grey(61, 37) {
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> palette(200);
+    for (auto& c : palette) c = rng() & 0xFFFFFF;
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+      picture.pixels[i] = palette[rng() % 3 == 0 ? 0 : rng() % palette.size()];
+      const std::uint32_t level = picture.pixels[i] >> 8 & 0xFF;
+      grey.pixels[i] = level * 0x010101u;
+    }
+    write_netpbm("in.ppm", "P6", picture, 3);
+    write_netpbm("in.pgm", "P5", grey, 1);
+  }
+  void write_netpbm(const std::string& name, const std::string& magic, const Picture& p, int channels) {
+    const std::string head = magic + "\n61 37\n255\n";
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    const std::vector<std::uint8_t> rgb = top_first_bytes(p, false);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      for (int c = 0; c < channels; ++c) bytes.push_back(rgb[i + static_cast<std::size_t>(c)]);
+    }
+    testing::write_file(dir.path / name, bytes);
+  }
+  TempDir dir;
+  Picture picture;
+  Picture grey;
+};
+
+// Colour-mapped and grey files, in both encodings and both row orders, as
+// ImageMagick, netpbm and Python's imaging library write them.
+TEST(TgaInterop, ColourMappedAndGreyFilesOfOtherWritersLoadExactly) {
+  FewColours s;
+  const auto python = python_with_pil();
+  const std::string pil = python ? *python + " -c \"from PIL import Image; import sys; " : "";
+  const std::string pil_end = "\"";
+  struct Case {
+    const char* tool;  // the program the command needs
+    std::string command;
+    const char* file;
+    int type;
+    bool grey;
+    bool top_first;
+    // ImageMagick 6 without -orient stores the rows top first but marks
+    // them bottom first; every reader (its own too) shows the picture upside
+    // down, and so does this one.
+    bool upside_down = false;
+  };
+  const Case cases[] = {
+      {"convert", "convert in.ppm -type Palette IM1.TGA", "IM1.TGA", 1, false, false, true},
+      {"convert", "convert in.ppm -type Palette -compress RLE -orient TopLeft IM9.TGA", "IM9.TGA", 9, false, true},
+      {"convert", "convert in.pgm -orient TopLeft IM3.TGA", "IM3.TGA", 3, true, true},
+      {"convert", "convert in.pgm -compress RLE IM11.TGA", "IM11.TGA", 11, true, false, true},
+      {"pamtotga", "pamtotga -norle in.ppm > NB1.TGA", "NB1.TGA", 1, false, false},
+      {"pamtotga", "pamtotga in.ppm > NB9.TGA", "NB9.TGA", 9, false, false},
+      {"pamtotga", "pamtotga -norle in.pgm > NB3.TGA", "NB3.TGA", 3, true, false},
+      {"pamtotga", "pamtotga in.pgm > NB11.TGA", "NB11.TGA", 11, true, false},
+      {"python", pil + "p = Image.open('in.ppm').convert('P', palette=Image.ADAPTIVE, colors=256); "
+                       "p.save('PB1.TGA'); p.save('PT9.TGA', orientation=1, compression='tga_rle')" + pil_end,
+       "PB1.TGA", 1, false, false},
+      {"python", "", "PT9.TGA", 9, false, true},
+      {"python", pil + "g = Image.open('in.pgm'); g.save('PT3.TGA', orientation=1); "
+                       "g.save('PB11.TGA', compression='tga_rle'); g.convert('LA').save('PLA.TGA')" + pil_end,
+       "PT3.TGA", 3, true, true},
+      {"python", "", "PB11.TGA", 11, true, false},
+      {"python", "", "PLA.TGA", 3, true, false},
+  };
+  int loaded = 0;
+  for (const Case& c : cases) {
+    const bool available = std::string(c.tool) == "python" ? python.has_value() : have(c.tool);
+    if (!available) {
+      std::printf("note: %s is not installed; %s is left out\n", c.tool, c.file);
+      continue;
+    }
+    if (!c.command.empty()) {
+      ASSERT_TRUE(run("cd " + quote(s.dir.path) + " && " + c.command)) << c.command;
+    }
+    Loaded l(s.dir.path / c.file);
+    ASSERT_NE(l.info.kind, tga::FileKind::kNotLoadable) << c.file;
+    EXPECT_EQ(l.info.header.image_type, c.type) << c.file;
+    EXPECT_EQ(l.info.top_first, c.top_first) << c.file;
+    Picture target(61, 37);
+    EXPECT_EQ(tga::read_pixels(l.input, l.info, {}, target.image).status, tga::ReadStatus::kComplete) << c.file;
+    const Picture& want = c.grey ? s.grey : s.picture;
+    std::vector<std::uint8_t> expect = top_first_bytes(want, false);
+    if (c.upside_down) {
+      std::vector<std::uint8_t> flipped;
+      for (int t = 36; t >= 0; --t) flipped.insert(flipped.end(), expect.begin() + t * 61 * 3, expect.begin() + (t + 1) * 61 * 3);
+      expect = flipped;
+    }
+    EXPECT_TRUE(top_first_bytes(target, false) == expect) << c.file;
+    ++loaded;
+  }
+  if (loaded == 0) GTEST_SKIP() << "none of ImageMagick, netpbm and Python's imaging library is installed";
+}
+
+}  // namespace
+}  // namespace pictra
