@@ -1,9 +1,12 @@
-// The program's entry on the host: builds the real platform, opens the
-// window unless the run is headless (or there is no display), and runs.
+// The program's entry on the host: answers --help, --version and a wrong
+// command line, converts with --export, and otherwise builds the real
+// platform, opens the window unless the run is headless (or there is no
+// display), and runs.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/png.hpp"
 #include "core/program.hpp"
 #ifdef PICTRA_HAVE_SDL
 #include "app/mouse.hpp"
@@ -15,6 +18,10 @@ int main(int argc, char** argv) {
   pictra::Options options = pictra::parse_command_line(args);
   pictra::platform::Platform platform;
   platform.env = pictra::platform::Environment::from_process();
+  if (const int code = pictra::answer_command_line(*platform.console, options); code >= 0) return code;
+  if (!options.export_in.empty()) return pictra::app::export_png(platform, options.export_in, options.export_out);
+  // The core writes PPM; PNG is the front end's.
+  if (pictra::app::is_png_name(options.snapshot_file)) options.snapshot_writer = pictra::app::write_png_snapshot;
   platform.break_keys = std::make_unique<pictra::platform::ProcessBreakKeys>();
 #ifdef PICTRA_HAVE_SDL
   std::unique_ptr<pictra::app::Window> window;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/version.hpp"
 #include "image/tga.hpp"
 #include "platform/dos.hpp"
 
@@ -146,7 +147,7 @@ bool RunLengthEncoder::finish() { return end_row() && flush(); }
 namespace {
 
 constexpr char kSoftwareId[] = "Pictra from Velo Minx Inc. ";
-constexpr int kSoftwareVersion = 340;
+constexpr int kSoftwareVersion = kVersion;
 constexpr char kSignature[] = "TRUEVISION-XFILE.";
 
 // The extension area as this program fills it (494 bytes; the attributes
