@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/png.hpp"
+#include "app/sound_probe.hpp"
 #include "core/program.hpp"
 #ifdef PICTRA_HAVE_SDL
 #include "app/mouse.hpp"
@@ -29,7 +30,10 @@ int main(int argc, char** argv) {
   if (!options.headless) window = pictra::app::Window::open(platform);
   if (window) {
     platform.clock = std::make_unique<pictra::app::WindowClock>(*window);
-    platform.speaker = std::make_unique<pictra::app::AudioSpeaker>();
+    // Without sound the speaker's default keeps a log of the beeps.
+    if (pictra::app::sound_output_present(platform.env)) {
+      platform.speaker = std::make_unique<pictra::app::AudioSpeaker>();
+    }
     mouse = std::make_unique<pictra::app::MouseTablet>(*window, platform);
     platform.mouse = mouse.get();
   } else {

@@ -159,3 +159,34 @@ TEST(CommandLine, ExportTurnsASavedPictureIntoPng) {
 
 }  // namespace
 }  // namespace pictra::app
+
+#include <map>
+
+#include "app/sound_probe.hpp"
+
+namespace pictra::app {
+namespace {
+
+platform::Environment env_of(const std::string& name, const std::string& value) {
+  return platform::Environment(std::map<std::string, std::string>{{name, value}});
+}
+
+TEST(SoundProbe, SoundIsThereWithACardOrAServerOrADriverChosen) {
+  testing::TempDir root;
+  const std::filesystem::path run = root.path / "run" / "user" / "1000";
+  std::filesystem::create_directories(run / "pulse");
+  platform::Environment none;
+  const platform::Environment session = env_of("XDG_RUNTIME_DIR", "/run/user/1000");
+  EXPECT_FALSE(sound_output_present(none, root.path));
+  EXPECT_FALSE(sound_output_present(session, root.path)) << "a folder without the server's socket";
+  EXPECT_TRUE(sound_output_present(env_of("SDL_AUDIODRIVER", "dummy"), root.path));
+  EXPECT_TRUE(sound_output_present(env_of("PULSE_SERVER", "unix:/x"), root.path));
+  testing::write_file(run / "pipewire-0", {});
+  EXPECT_TRUE(sound_output_present(session, root.path));
+  std::filesystem::remove(run / "pipewire-0");
+  std::filesystem::create_directories(root.path / "dev" / "snd");
+  EXPECT_TRUE(sound_output_present(none, root.path));
+}
+
+}  // namespace
+}  // namespace pictra::app
