@@ -1,5 +1,6 @@
 #include "core/program.hpp"
 
+#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
@@ -104,6 +105,7 @@ class RunView final : public platform::ProgramView {
     raw_x = raw.x;
     raw_y = raw.y;
   }
+  int line_colour() override { return ctx_.get<Settings>().line & 15; }
   std::string info() override {
     const PenState& pen = ctx_.get<PenState>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +

@@ -25,6 +25,8 @@ class ProgramView {
   virtual void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) = 0;
   // One line for the info band: pen mode, pressure, zoom, a hint.
   virtual std::string info() = 0;
+  // The line colour (a text-screen colour, 0-15), for the picture's frame.
+  virtual int line_colour() { return 10; }
 
   // How the pen maps now, for a pointer that stands in for the tablet.
   struct PenMapping {
