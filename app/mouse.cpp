@@ -107,8 +107,9 @@ int MouseTablet::call(std::int16_t block[7]) {
     --mouse.aborts;
     block[6] = 23;
   }
-  block[3] = static_cast<std::int16_t>(pressure_);
-  if (!mouse.inside || mouse.right) {
+  // A pen's pressure while its tip is down; the wheel's otherwise.
+  block[3] = static_cast<std::int16_t>(mouse.pen_pressure >= 0 ? mouse.pen_pressure : pressure_);
+  if (!mouse.inside || mouse.right || mouse.pen_away) {
     window_.set_pointer_hidden(false);
     return 0;
   }

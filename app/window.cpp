@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/tablet_x11.hpp"
 #include "app/text_faces.hpp"
 #include "platform/keys.hpp"
 
@@ -92,6 +93,7 @@ Window::Window(platform::Platform& platform) : platform_(platform) {
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return;
   relayout();
+  tablet_ = TabletX11::attach(window_, mouse_);
   platform_.keyboard.set_pump([this] { pump(); });
 }
 
@@ -139,6 +141,7 @@ void Window::to_layout(int wx, int wy, int& x, int& y) const {
 
 Window::~Window() {
   platform_.keyboard.set_pump(nullptr);
+  tablet_.reset();
   if (band_tex_) SDL_DestroyTexture(band_tex_);
   if (picture_tex_) SDL_DestroyTexture(picture_tex_);
   if (text_tex_) SDL_DestroyTexture(text_tex_);
@@ -182,6 +185,9 @@ void Window::handle(const void* raw) {
     case SDL_MOUSEMOTION:
       to_layout(e.motion.x, e.motion.y, mouse_.x, mouse_.y);
       mouse_.inside = true;
+      // A pen that left the tablet moves the pointer no more: this is the
+      // mouse.
+      mouse_.pen_away = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

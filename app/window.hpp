@@ -31,7 +31,14 @@ struct MouseState {
   bool right = false;     // the side button: no pen
   int aborts = 0;         // middle clicks not yet taken
   int wheel = 0;          // wheel steps not yet taken (x4 with Shift)
+  // A tablet's pen (app/tablet_x11.hpp): its pressure while the tip is
+  // down (-1 otherwise, when the wheel's pressure counts), and whether it
+  // has left the tablet (no pen, until the pointer moves again).
+  int pen_pressure = -1;
+  bool pen_away = false;
 };
+
+class TabletX11;
 
 class Window {
  public:
@@ -97,6 +104,7 @@ class Window {
   std::vector<std::uint32_t> picture_;
   std::vector<std::uint32_t> scaled_;
   int frame_colour_index_ = -1;
+  std::unique_ptr<TabletX11> tablet_;
 };
 
 // The real clock, whose waits serve the window.
