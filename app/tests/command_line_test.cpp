@@ -190,3 +190,26 @@ TEST(SoundProbe, SoundIsThereWithACardOrAServerOrADriverChosen) {
 
 }  // namespace
 }  // namespace pictra::app
+
+namespace pictra::app {
+namespace {
+
+// The example of docs/replay.md plays to its end through the shipped menu.
+TEST(Docs, TheReplayExamplePlaysThroughTheShippedMenu) {
+  std::ifstream doc(std::string(PICTRA_SOURCE_DIR) + "/docs/replay.md");
+  std::string line, example;
+  bool in_example = false;
+  while (std::getline(doc, line)) {
+    if (line == "## Example") in_example = true;
+    else if (in_example && line.rfind("    ", 0) == 0) example += line.substr(4) + "\n";
+    else if (in_example && !example.empty() && !line.empty()) break;
+  }
+  ASSERT_NE(example.find("press-label"), std::string::npos);
+  testing::TempDir dir;
+  testing::write_file(dir.path / "demo.rpl", std::vector<std::uint8_t>(example.begin(), example.end()));
+  const Ran r = run_pictra(dir.path, "--headless --sys '" + std::string(PICTRA_SYS_DIR) + "' --replay demo.rpl");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+}  // namespace
+}  // namespace pictra::app
