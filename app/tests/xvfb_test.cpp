@@ -70,7 +70,8 @@ std::string run(const std::string& cmd) {
 // Which character a cell of the screenshot shows: its pixels split into the
 // cell's commonest colour (the background) and the rest, matched against
 // every glyph of the font, and their complements for inverted cells.
-std::string read_cells(const std::vector<unsigned char>& rgb, int width, const Layout& layout) {
+std::string read_cells(const std::vector<unsigned char>& rgb, int width, const Layout& layout, int ox = 0,
+                       int oy = 0) {
   const TextFace& face = kTextFaces[layout.face];
   const int cw = layout.cell_w, ch = layout.cell_h;
   const unsigned mask = (0xFFFFu << (16 - cw)) & 0xFFFFu;
@@ -90,7 +91,8 @@ std::string read_cells(const std::vector<unsigned char>& rgb, int width, const L
     for (int col = 0; col < 80; ++col) {
       std::map<std::uint32_t, int> counts;
       auto px = [&](int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(layout.text_top() + top * ch + y) * width + col * cw + x) * 3;
+        const std::size_t i =
+            (static_cast<std::size_t>(oy + layout.text_top() + top * ch + y) * width + ox + col * cw + x) * 3;
         return (std::uint32_t(rgb[i]) << 16) | (std::uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
       };
       for (int y = 0; y < ch; ++y)
@@ -252,6 +254,24 @@ TEST_P(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
     EXPECT_EQ(pixel(x, y), kTextColours[10]) << x << "," << y;
   }
   const std::string shown = read_cells(rgb, w, layout);
+
+  // Resized, the window takes the largest layout that fits, centred.
+  const bool large = std::string(GetParam()) == "1920x1080";
+  const int rw = large ? 1600 : 1380, rh = large ? 500 : 580;
+  xdo("windowmove " + window_ + " 0 0");
+  xdo("windowsize " + window_ + " " + std::to_string(rw) + " " + std::to_string(rh));
+  xdo(large ? "mousemove 1919 1079" : "mousemove 1399 599");  // off the window still
+  pause(800);
+  int w2 = 0, h2 = 0;
+  const std::vector<unsigned char> rgb2 = screenshot(w2, h2);
+  ASSERT_EQ(w2, rw);
+  ASSERT_EQ(h2, rh);
+  const Layout resized = Layout::fitting(rw, rh, 400);
+  EXPECT_EQ(resized.cell_h, large ? 18 : 16);
+  const std::string shown2 =
+      read_cells(rgb2, w2, resized, (rw - resized.width()) / 2, (rh - resized.height()) / 2);
+  EXPECT_EQ(shown2, shown);
+
   xdo("key --window " + window_ + " ctrl+x");
   EXPECT_EQ(wait_exit(10), 0);
   std::ifstream in(dir_ / "dump.txt");
