@@ -26,11 +26,11 @@ struct TabletX11::X {};
 TabletX11::TabletX11(std::unique_ptr<X> x, PenDecoder decoder, MouseState& mouse)
     : x_(std::move(x)), decoder_(std::move(decoder)), mouse_(mouse) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  SDL_AddEventWatch(reinterpret_cast<SDL_EventFilter>(&TabletX11::watch), this);
+  SDL_AddEventWatch(&TabletX11::watch, this);
 }
 
 TabletX11::~TabletX11() {
-  SDL_DelEventWatch(reinterpret_cast<SDL_EventFilter>(&TabletX11::watch), this);
+  SDL_DelEventWatch(&TabletX11::watch, this);
 }
 
 void TabletX11::apply(const PenDecoder::State& pen, MouseState& mouse) {
@@ -104,10 +104,9 @@ std::unique_ptr<TabletX11> TabletX11::attach(SDL_Window* window, MouseState& mou
 #endif
 }
 
-int TabletX11::watch(void* self_ptr, void* raw) {
+int TabletX11::watch(void* self_ptr, SDL_Event* e) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   auto* self = static_cast<TabletX11*>(self_ptr);
-  const SDL_Event* e = static_cast<const SDL_Event*>(raw);
   if (e->type != SDL_SYSWMEVENT || e->syswm.msg == nullptr || e->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
   // The event's data is there only while this call lasts.
   const XGenericEventCookie& cookie = e->syswm.msg->msg.x11.event.xcookie;
@@ -149,7 +148,7 @@ int TabletX11::watch(void* self_ptr, void* raw) {
   if (self->decoder_.take(d)) apply(self->decoder_.state(), self->mouse_);
 #else
   (void)self_ptr;
-  (void)raw;
+  (void)e;
 #endif
   return 1;
 }

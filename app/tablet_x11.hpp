@@ -11,6 +11,7 @@
 #include "app/pen_decoder.hpp"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace pictra::app {
 
@@ -29,7 +30,7 @@ class TabletX11 {
  private:
   struct X;
   TabletX11(std::unique_ptr<X> x, PenDecoder decoder, MouseState& mouse);
-  static int watch(void* self, void* event);
+  static int watch(void* self, SDL_Event* event);
 
   std::unique_ptr<X> x_;
   PenDecoder decoder_;

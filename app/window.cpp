@@ -326,7 +326,6 @@ bool Window::update_picture() {
     relayout();
   }
   shown_picture_hash_ = hsh;
-  shown_picture_w_ = pw;
   scale_nearest(picture_, pw, ph, scaled_, layout_.picture_w, layout_.picture_h);
   SDL_Rect r{0, 0, layout_.picture_w, layout_.picture_h};
   SDL_UpdateTexture(picture_tex_, &r, scaled_.data(), layout_.picture_w * 4);

@@ -97,7 +97,6 @@ class Window {
   std::uint32_t last_present_ms_ = 0;
   std::uint32_t last_input_ms_ = 0;
   std::uint32_t last_picture_ms_ = 0;
-  int shown_picture_w_ = 512;
   bool dirty_ = true;
   bool pointer_hidden_ = false;
   std::vector<std::uint32_t> scratch_;
