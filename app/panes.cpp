@@ -28,6 +28,14 @@ Layout Layout::fitting(int width, int height, int rows) {
   return of_face(0, rows);
 }
 
+int layout_coordinate(int window_v, int window_extent, int drawable_extent, int origin) {
+  const long long scaled = static_cast<long long>(window_v) * drawable_extent;
+  const long long extent = window_extent > 0 ? window_extent : 1;
+  // Floor division, for positions left of or above the window.
+  const long long q = scaled / extent - ((scaled % extent != 0 && scaled < 0) ? 1 : 0);
+  return static_cast<int>(q) - origin;
+}
+
 void render_text(const platform::TextScreen& screen, const TextFace& face, std::vector<std::uint32_t>& out) {
   const int cw = face.width, ch = face.height;
   const int stride = 80 * cw;

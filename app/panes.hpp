@@ -56,6 +56,11 @@ struct Layout {
   static Layout fitting(int width, int height, int rows);
 };
 
+// A window coordinate (in points) as a layout pixel: scaled to the
+// drawable's pixels (more than the points on a HiDPI screen), less the
+// layout's origin in the drawable.
+int layout_coordinate(int window_v, int window_extent, int drawable_extent, int origin);
+
 // The text screen in 0x00RRGGBB pixels, text_w x text_h of the face.
 void render_text(const platform::TextScreen& screen, const TextFace& face, std::vector<std::uint32_t>& out);
 

@@ -133,10 +133,8 @@ void Window::make_textures() {
 }
 
 void Window::to_layout(int wx, int wy, int& x, int& y) const {
-  // Window points to drawable pixels (the same on most screens), then to
-  // the layout's own.
-  x = static_cast<int>(static_cast<long long>(wx) * drawable_w_ / std::max(1, window_w_)) - origin_x_;
-  y = static_cast<int>(static_cast<long long>(wy) * drawable_h_ / std::max(1, window_h_)) - origin_y_;
+  x = layout_coordinate(wx, window_w_, drawable_w_, origin_x_);
+  y = layout_coordinate(wy, window_h_, drawable_h_, origin_y_);
 }
 
 Window::~Window() {
@@ -264,7 +262,10 @@ void Window::draw_band() {
 }
 
 void Window::present(bool look_at_picture) {
-  bool changed = dirty_;
+  // The picture first: a monitor of another height lays the panes out
+  // again, and the text is then drawn at the new size.
+  bool changed = look_at_picture && update_picture();
+  changed |= dirty_;
   dirty_ = false;
   if (platform_.screen.generation() != shown_text_gen_) {
     shown_text_gen_ = platform_.screen.generation();
@@ -272,7 +273,6 @@ void Window::present(bool look_at_picture) {
     SDL_UpdateTexture(text_tex_, nullptr, scratch_.data(), layout_.text_w() * 4);
     changed = true;
   }
-  if (look_at_picture) changed |= update_picture();
   std::string info = platform_.view ? platform_.view->info() : std::string("Starting");
   if (info != shown_info_) {
     shown_info_ = info;

@@ -103,6 +103,28 @@ TEST(Layout, TheFacesRunFrom8x16To16x32AndTheLargestThatFitsIsTaken) {
   EXPECT_GT(Window::opening_layout(1920, 1080).width(), 1700);
 }
 
+TEST(Layout, WindowPointsBecomeLayoutPixelsOnHiDpiScreens) {
+  struct Case {
+    int v, window, drawable, origin, want;
+  };
+  const Case cases[] = {
+      {100, 1000, 1000, 0, 100},   // one pixel a point
+      {100, 1000, 2000, 0, 200},   // two pixels a point
+      {101, 1000, 2000, 0, 202},
+      {101, 1000, 1500, 0, 151},   // one and a half: the pixel under the point's corner
+      {100, 1000, 2000, 37, 163},  // the layout centred 37 pixels in
+      {-1, 1000, 2000, 0, -2},     // left of the window
+      {-1, 1000, 1500, 0, -2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layout_coordinate(c.v, c.window, c.drawable, c.origin), c.want)
+        << c.v << " of " << c.window << " over " << c.drawable;
+  }
+  // A HiDPI window of the smallest layout's points holds a larger layout.
+  const Layout small = Layout::of_face(0, 400);
+  EXPECT_EQ(Layout::fitting(small.width() * 2, small.height() * 2, 400).cell_h, 32);
+}
+
 TEST(PicturePane, NearestNeighbourShowsThePixelUnderEachCentre) {
   // 4 x 2 pixels over 6 x 3: columns 0 1 1 2 3 3 and rows 0 1 1 lie under
   // the centres.
