@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     platform.clock = std::make_unique<pictra::app::WindowClock>(*window);
     // Without sound the speaker's default keeps a log of the beeps.
     if (pictra::app::sound_output_present(platform.env)) {
-      platform.speaker = std::make_unique<pictra::app::AudioSpeaker>();
+      auto speaker = std::make_unique<pictra::app::AudioSpeaker>();
+      window->attach_speaker(speaker.get());
+      platform.speaker = std::move(speaker);
     }
     mouse = std::make_unique<pictra::app::MouseTablet>(*window, platform);
     platform.mouse = mouse.get();

@@ -271,6 +271,15 @@ TEST_P(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
   const std::string shown2 =
       read_cells(rgb2, w2, resized, (rw - resized.width()) / 2, (rh - resized.height()) / 2);
   EXPECT_EQ(shown2, shown);
+  // The picture pane and its frame moved with the layout.
+  const int ox = (rw - resized.width()) / 2, oy = (rh - resized.height()) / 2;
+  auto pixel2 = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * w2 + x) * 3;
+    return static_cast<std::uint32_t>(rgb2[i] << 16 | rgb2[i + 1] << 8 | rgb2[i + 2]);
+  };
+  EXPECT_EQ(pixel2(ox + resized.picture_left() - 1, oy + resized.picture_top() - 1), kTextColours[10]);
+  EXPECT_EQ(pixel2(ox + resized.picture_left() + resized.picture_w, oy + resized.picture_top() + resized.picture_h),
+            kTextColours[10]);
 
   xdo("key --window " + window_ + " ctrl+x");
   EXPECT_EQ(wait_exit(10), 0);
