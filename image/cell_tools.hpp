@@ -1,0 +1,26 @@
+// The cell tools of the _cells group: cutting a cell from the picture,
+// deleting one or all, and saving and loading CEL files (the list is
+// image/cells.hpp, the file format image/cel_file.hpp).
+#pragma once
+
+namespace pictra {
+
+class Context;
+
+// A box dragged on the picture becomes a new cell at the head of the list:
+// the background colour, then a plain copy of what the box covers.
+void putcel(Context& ctx);
+// A cell picked from the gallery is taken off the list and released.
+void delcel(Context& ctx);
+// Every cell released after a yes (not asked during playback); the next
+// cell is number 0.
+void delall(Context& ctx);
+// The list written to a CEL file, head first, through a temporary file
+// that replaces the old one only when it is complete.
+void savcel(Context& ctx);
+// The cells of a CEL file pushed at the head one by one (so they come
+// back in reverse order); a cell the file cannot give whole ends the
+// load with "~celle", the cells read before it kept.
+void lodcel(Context& ctx);
+
+}  // namespace pictra
