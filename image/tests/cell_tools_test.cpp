@@ -1,0 +1,219 @@
+// The cell tools, driven by played scripts and pen samples.
+#include "image/cell_tools.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/group_tables.hpp"
+#include "core/recovery.hpp"
+#include "core/registry.hpp"
+#include "core/script.hpp"
+#include "config/settings.hpp"
+#include "image/cel_file.hpp"
+#include "paint/colour.hpp"
+#include "image/tests/cells_fixture.hpp"
+#include "platform/devices.hpp"
+#include "platform/dos.hpp"
+
+namespace pictra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CellTools : public testing::CellsTest {
+ protected:
+  void SetUp() override {
+    CellsTest::SetUp();
+    register_tools(*ctx, kCellsTools);
+  }
+  // Keeps the first prompt-box text that shows `text`.
+  void look_for(const std::string& text) {
+    watch = [this, text] {
+      const std::string b = box();
+      if (seen.empty() && b.find(text) != std::string::npos) seen = b;
+    };
+  }
+  std::vector<int> numbers() {
+    std::vector<int> out;
+    for (Image* c = cells().head(); c != nullptr; c = c->next) out.push_back(c->number);
+    return out;
+  }
+  std::string data_file(const char* name) { return h.read_data_file(name); }
+  int script_errors() { return ctx->get<RecoveryState>().escapes; }
+  std::string seen;
+};
+
+// The *phit lines of a box dragged from (x1, y1) to (x2, y2) and taken.
+std::string box_presses(int x1, int y1, int x2, int y2) {
+  auto at = [](int x, int y) { return "\n*phit -1 -1 0 0 " + std::to_string(x) + " " + std::to_string(y) + " 31 "; };
+  return at(x1, y1) + at(x2, y2) + at(500, 390);
+}
+
+TEST_F(CellTools, PutcelCutsTheBoxedAreaAndNumbersFollowTheHead) {
+  fill_random(2);
+  const auto before = picture();
+  play("\nputcel -1 -1 " + box_presses(10, 20, 29, 29) + "\nputcel -1 -1 " + box_presses(0, 0, 4, 4) +
+       "\nputcel -1 -1 " + box_presses(505, 395, 514, 404));
+  ASSERT_EQ(numbers(), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(picture() == before, true) << "cutting leaves the picture alone";
+  Image& first = *cells().find(0);
+  ASSERT_EQ(first.width, 20);
+  ASSERT_EQ(first.height, 10);
+  std::uint32_t p = 0;
+  tga::get_span(first, 19, 9, 1, &p);
+  EXPECT_EQ(p, before[29 * 512 + 29]);
+  // Off the picture the cell keeps the background colour.
+  Image& edge = *cells().find(2);
+  ASSERT_EQ(edge.width, 10);
+  tga::get_span(edge, 8, 6, 1, &p);
+  EXPECT_EQ(p, ctx->get<ColourState>().background);
+  tga::get_span(edge, 0, 0, 1, &p);
+  EXPECT_EQ(p, before[395 * 512 + 505]);
+
+  play("\ndelcel -1 -1 *cn 2 0 0 \nputcel -1 -1 " + box_presses(1, 1, 2, 2));
+  EXPECT_EQ(numbers(), (std::vector<int>{2, 1, 0}));
+  play("\ndelcel -1 -1 *cn 1 0 0 \nputcel -1 -1 " + box_presses(1, 1, 2, 2));
+  EXPECT_EQ(numbers(), (std::vector<int>{3, 2, 0}));
+  EXPECT_EQ(script_errors(), 0);
+}
+
+TEST_F(CellTools, SavedCellsLoadBackInReverseOrder) {
+  add_cell(5, 3, 1);
+  add_cell(1, 7, 2);
+  add_cell(12, 2, 3);
+  play("\nsavcel -1 -1 *f CELLS.CEL \ndelall -1 -1 \nlodcel -1 -1 *f CELLS.CEL ");
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(h.data_dir() / "CELLS.CEL")),
+            cel::cell_bytes({5, 3}) + cel::cell_bytes({1, 7}) + cel::cell_bytes({12, 2}));
+  ASSERT_EQ(numbers(), (std::vector<int>{2, 1, 0}));
+  // The old head (tag 3) was written first, so it was loaded first.
+  const int tags[] = {3, 2, 1};
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(differs(*cells().find(n), tags[n]), "") << n;
+  EXPECT_EQ(cells().find(0)->width, 12);
+  EXPECT_EQ(script_errors(), 0);
+}
+
+TEST_F(CellTools, ACellTheFileCannotGiveWholeEndsTheLoadAndKeepsTheOthers) {
+  add_cell(6, 6, 1);
+  add_cell(4, 4, 2);
+  play("\nsavcel -1 -1 *f CUT.CEL \ndelall -1 -1 ");
+  const auto full = fs::file_size(h.data_dir() / "CUT.CEL");
+  fs::resize_file(h.data_dir() / "CUT.CEL", full - 1);
+  h.write_data_file("CLAIM.CEL", std::string("\x64\x00\x64\x00", 4));  // 100 x 100, no rows
+  struct Case {
+    const char* file;
+    std::vector<int> numbers;
+  };
+  const Case cases[] = {{"CUT", {0}}, {"CLAIM", {}}};
+  for (const Case& c : cases) {
+    cells().delete_all();
+    const std::int32_t free = store().free_pool_bytes();
+    const long conventional = store().conventional_free();
+    seen.clear();
+    look_for("the cells read so far");
+    press_anywhere();
+    play(std::string("\nlodcel -1 -1 *f ") + c.file + ".CEL ");
+    EXPECT_NE(seen, "") << c.file;
+    EXPECT_EQ(numbers(), c.numbers) << c.file;
+    if (c.numbers.empty()) {
+      EXPECT_EQ(store().free_pool_bytes(), free) << "nothing was allocated";
+      EXPECT_EQ(store().conventional_free(), conventional);
+    } else {
+      EXPECT_EQ(differs(*cells().head(), 2), "");
+    }
+  }
+  EXPECT_EQ(script_errors(), 0);
+}
+
+TEST_F(CellTools, DelallAsksInteractivelyAndNotDuringPlayback) {
+  add_cell(3, 3, 1);
+  add_cell(3, 3, 2);
+  look_for("Delete all cells?");
+  press(200, 200);  // outside the prompt box: no
+  run(delall);
+  EXPECT_NE(seen, "");
+  EXPECT_EQ(cells().count(), 2);
+  tablet->samples.clear();
+  seen.clear();
+  play("\ndelall -1 -1 ");  // a question would wait for a pen that never comes
+  EXPECT_EQ(seen, "");
+  EXPECT_TRUE(cells().empty());
+  add_cell(3, 3, 1);
+  EXPECT_EQ(cells().head()->number, 0);
+}
+
+// A cell whose rows are read through a row reader that disturbs the save:
+// a write fault on the next write, or an Esc waiting.
+struct Disturbance {
+  platform::Platform* platform;
+  int at_row;
+  bool escape;
+};
+void disturbing_rows(Image& image, int, int y, int n, std::uint32_t* row) {
+  const auto* d = static_cast<const Disturbance*>(image.store);
+  if (y == d->at_row) {
+    if (d->escape) {
+      d->platform->keyboard.push(platform::Keyboard::kEsc);
+    } else {
+      d->platform->dos.inject_fault(ENOSPC);
+    }
+  }
+  for (int i = 0; i < n; ++i) row[i] = 0x00ABCDEF;
+}
+
+TEST_F(CellTools, AFailingSaveKeepsTheOldFile) {
+  add_cell(4, 4, 1);
+  play("\nsavcel -1 -1 *f KEEP.CEL ");
+  const std::string old = data_file("KEEP.CEL");
+  ASSERT_EQ(old.size(), static_cast<std::size_t>(cel::cell_bytes({4, 4})));
+
+  Disturbance d{&h.platform(), 1, false};
+  Image odd;
+  odd.access = Access::kRows;
+  odd.width = 3;
+  odd.height = 3;
+  odd.row_reader = disturbing_rows;
+  odd.store = &d;
+  cells().push(&odd);
+  struct Case {
+    const char* what;
+    const char* message;
+    bool escape;
+  };
+  const Case cases[] = {
+      {"a write fails", "could not be written", false},
+      {"Esc stops it", "Stopped", true},
+  };
+  for (const Case& c : cases) {
+    d.escape = c.escape;
+    seen.clear();
+    look_for(c.message);
+    press_anywhere();
+    const int errors = script_errors();
+    play("\nsavcel -1 -1 *f KEEP.CEL ");
+    EXPECT_NE(seen, "") << c.what;
+    EXPECT_EQ(data_file("KEEP.CEL"), old) << c.what;
+    EXPECT_EQ(script_errors(), errors + (c.escape ? 1 : 0)) << c.what << ": Esc unwinds";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(h.data_dir())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "KEEP.CEL"), 1);
+    EXPECT_EQ(names.size(), 2u) << c.what << ": no temporary file stays (the script and KEEP.CEL)";
+    tablet->samples.clear();
+  }
+
+  // A file that cannot be made (its folder is not there) shows "~open".
+  cells().remove(&odd);
+  seen.clear();
+  look_for("cannot be opened");
+  press_anywhere();
+  play("\nsavcel -1 -1 *f NOFOLDER\\KEEP.CEL ");
+  EXPECT_NE(seen, "");
+  EXPECT_EQ(data_file("KEEP.CEL"), old);
+}
+
+}  // namespace
+}  // namespace pictra
