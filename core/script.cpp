@@ -150,13 +150,13 @@ void rewind_recording_turn(Context& ctx) {
 
 void record(Context& ctx, std::string_view text) {
   auto& s = state(ctx);
-  if (s.mode != kRecording || !s.file) return;
+  if (s.mode != kRecording || !s.file || s.muted > 0) return;
   s.file.write(text);
 }
 
 void record_printf(Context& ctx, const char* format, ...) {
   auto& s = state(ctx);
-  if (s.mode != kRecording || !s.file) return;
+  if (s.mode != kRecording || !s.file || s.muted > 0) return;
   va_list args;
   va_start(args, format);
   va_list again;

@@ -17,6 +17,8 @@
 
 namespace pictra {
 
+struct Image;
+
 // ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);

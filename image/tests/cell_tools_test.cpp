@@ -19,6 +19,7 @@
 #include "image/tests/cells_fixture.hpp"
 #include "platform/devices.hpp"
 #include "platform/dos.hpp"
+#include "ui/file_previews.hpp"
 
 namespace pictra {
 namespace {
@@ -213,6 +214,37 @@ TEST_F(CellTools, AFailingSaveKeepsTheOldFile) {
   play("\nsavcel -1 -1 *f NOFOLDER\\KEEP.CEL ");
   EXPECT_NE(seen, "");
   EXPECT_EQ(data_file("KEEP.CEL"), old);
+}
+
+TEST_F(CellTools, AFontLibraryIsPreviewedByTheFirstCellOfItsCelFile) {
+  add_cell(9, 9, 1);
+  add_cell(30, 20, 2);  // the head: written first
+  play("\nsavcel -1 -1 *f LETTERS.CEL ");
+  h.write_data_file("LETTERS.FLB", "not read");
+  h.write_data_file("EMPTY.FLB", "not read");
+  h.write_data_file("EMPTY.CEL", std::string("\x3c\x00\x3c\x00", 4));  // 60 x 60, no rows
+  fill_random(4);
+  const auto before = picture();
+
+  EXPECT_FALSE(preview_file(*ctx, "empty", "EMPTY.FLB"));
+  EXPECT_EQ(picture() == before, true) << "a size the file cannot fill shows nothing";
+  EXPECT_FALSE(preview_file(*ctx, "none", "NONE.FLB")) << "no CEL file";
+
+  ASSERT_TRUE(preview_file(*ctx, "letters", "LETTERS.FLB"));
+  auto& previews = ctx->get<FilePreviews>();
+  ASSERT_EQ(previews.shown.size(), 1u);
+  const PreviewSpot spot = previews.shown.front().spot;
+  EXPECT_EQ(spot.width, 34);
+  EXPECT_EQ(spot.height, 36);
+  EXPECT_EQ(spot.x, 4);
+  EXPECT_EQ(spot.y, 400 - 5 - 36);
+  for (int cy : {0, 19}) {
+    for (int cx : {0, 29}) {
+      EXPECT_EQ(pixels().get_pixel(spot.x + 2 + cx, spot.y + 14 + cy), testing::cell_pattern(2, cx, cy)) << cx << "," << cy;
+    }
+  }
+  take_all_previews_off(*ctx);
+  EXPECT_EQ(picture() == before, true);
 }
 
 }  // namespace
