@@ -1,6 +1,7 @@
 #include "image/cell_tools.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "config/settings.hpp"
@@ -14,6 +15,7 @@
 #include "display/status_line.hpp"
 #include "image/cel_file.hpp"
 #include "image/cells.hpp"
+#include "image/fill.hpp"
 #include "image/store.hpp"
 #include "image/tga_io.hpp"
 #include "paint/colour.hpp"
@@ -159,11 +161,125 @@ void lodcel(Context& ctx) {
   feedback(ctx);
 }
 
-// `fadecel` `elipfde` `edgfade` `halo` `oldhalo` join the table with the
-// fills' kernels and the edge tracer they need.
+namespace {
+
+// The last percentage of elipfde.
+struct CellToolState {
+  int elliptical_percent = 50;
+};
+
+// A cell placed with the box move, a temporary image holding the screen
+// under the box (put back if Esc stops the writing), and the writing of the
+// box's pixels column by column through the fading pipeline.
+class FadingPlacement {
+ public:
+  // Null after "~mem" when the temporary image cannot be made.
+  static std::unique_ptr<FadingPlacement> begin(Context& ctx, Image& cell) {
+    ImageHandle saved = ctx.get<ImageStore>().make(cell.width, cell.height);
+    if (!saved) {
+      show_and_wait(ctx, {"~mem"});
+      return nullptr;
+    }
+    return std::unique_ptr<FadingPlacement>(new FadingPlacement(ctx, cell, std::move(saved)));
+  }
+  void place() { box_ = enter_box_move(ctx_, cell_.width, cell_.height, "~celli"); }
+  const BoxFigure& box() const { return box_; }
+
+  // Writes every box pixel that `percent(i, j)` gives a percentage for
+  // (-1: none) from the cell.
+  template <class Percent>
+  void write(Percent percent) {
+    Pixels& pixels = ctx_.get<Pixels>();
+    hide_palette_window(ctx_);
+    for (int y = 0; y < saved_->height; ++y) tga::fill_span(*saved_, 0, y, saved_->width, pixels.background_colour);
+    copy_box_into(pixels, box_, *saved_);
+    fade_preparation(ctx_);
+    Image* const destination = pixels.destination;
+    pixels.destination = &pixels.screen;
+    for (int i = box_.x1; i <= box_.x2; ++i) {
+      if (esc_pressed(ctx_)) {
+        pixels.destination = destination;
+        put_screen_back(pixels);
+        escape(ctx_);
+      }
+      for (int j = box_.y1; j <= box_.y2; ++j) {
+        const int p = percent(i, j);
+        if (p >= 0) fading_write(pixels, cell_, i - box_.x1, j - box_.y1, i, j, p);
+      }
+    }
+    pixels.destination = destination;
+  }
+
+ private:
+  FadingPlacement(Context& ctx, Image& cell, ImageHandle saved) : ctx_(ctx), cell_(cell), saved_(std::move(saved)) {}
+  void put_screen_back(Pixels& pixels) {
+    Image* const source = pixels.source;
+    Image* const destination = pixels.destination;
+    pixels.source = saved_.get();
+    pixels.destination = &pixels.screen;
+    pixels.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
+    pixels.set_block(0, 0, saved_->width - 1, saved_->height - 1);
+    pixels.block_copy(box_.x1, box_.y1);
+    pixels.source = source;
+    pixels.destination = destination;
+  }
+
+  Context& ctx_;
+  Image& cell_;
+  ImageHandle saved_;
+  BoxFigure box_;
+};
+
+}  // namespace
+
+void fadecel(Context& ctx) {
+  wait_release(ctx);
+  Image* cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  auto placement = FadingPlacement::begin(ctx, *cell);
+  if (!placement) return;
+  placement->place();
+  const LineFigure line = enter_line(ctx, "~fadia");
+  const BoxFigure& b = placement->box();
+  const Pixels& pixels = ctx.get<Pixels>();
+  const FadeProjection along(b.x1, b.y1, b.x2, b.y2, line.x1, line.y1, line.x2, line.y2, pixels.aspx, pixels.aspy);
+  const ModeSettings s = current_mode_settings(ctx);
+  FillState& fill = ctx.get<FillState>();
+  placement->write([&](int i, int j) {
+    return fade_percentage(along.position(i, j), along.extent(), s.move_mode == mode::kTransparent, s.transparency,
+                           fill.dither, fill.random_state);
+  });
+  feedback(ctx);
+}
+
+void elipfde(Context& ctx) {
+  wait_release(ctx);
+  Image* cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  auto placement = FadingPlacement::begin(ctx, *cell);
+  if (!placement) return;
+  placement->place();
+  CellToolState& state = ctx.get<CellToolState>();
+  state.elliptical_percent = ask_number(ctx, "~efade", state.elliptical_percent, 1, 100);
+  const BoxFigure& b = placement->box();
+  const int a = b.width() / 2;
+  const int c = b.height() / 2;
+  const int r = std::max({a, c, 1});
+  const ModeSettings s = current_mode_settings(ctx);
+  const int full = s.move_mode == mode::kTransparent ? 100 - std::clamp(s.transparency, 0, 100) : 100;
+  FillState& fill = ctx.get<FillState>();
+  placement->write([&](int i, int j) {
+    const int t = ellipse_ring(i - b.cx, j - b.cy, a, c);
+    if (t > r) return -1;
+    return elliptical_percentage(t, r, state.elliptical_percent, full, fill.dither, fill.random_state);
+  });
+  feedback(ctx);
+}
+
+// `edgfade` `halo` `oldhalo` join the table with the edge tracer they need.
 const ToolEntry kCellsTools[] = {
-    {putcel, "putcel"}, {delcel, "delcel"}, {delall, "delall"}, {savcel, "savcel"}, {lodcel, "lodcel"},
-    {nullptr, ""},
+    {putcel, "putcel"}, {delcel, "delcel"},   {delall, "delall"},   {savcel, "savcel"},
+    {lodcel, "lodcel"}, {fadecel, "fadecel"}, {elipfde, "elipfde"}, {nullptr, ""},
 };
 
 }  // namespace pictra

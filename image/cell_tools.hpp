@@ -22,5 +22,13 @@ void savcel(Context& ctx);
 // back in reverse order); a cell the file cannot give whole ends the
 // load with "~celle", the cells read before it kept.
 void lodcel(Context& ctx);
+// A picked cell placed with the box move and written into the picture
+// with an opacity that falls from full at the start of a drawn direction
+// to nothing at its far side (the fading copy's percentages).
+void fadecel(Context& ctx);
+// A picked cell placed with the box move and written inside the ellipse
+// the box holds: in full out to the given percentage of the way to the
+// edge, then fading out to nothing at the ellipse.
+void elipfde(Context& ctx);
 
 }  // namespace pictra

@@ -15,7 +15,9 @@
 #include "core/script.hpp"
 #include "config/settings.hpp"
 #include "image/cel_file.hpp"
+#include "image/fill.hpp"
 #include "paint/colour.hpp"
+#include "paint/pipeline.hpp"
 #include "image/tests/cells_fixture.hpp"
 #include "platform/devices.hpp"
 #include "platform/dos.hpp"
@@ -245,6 +247,71 @@ TEST_F(CellTools, AFontLibraryIsPreviewedByTheFirstCellOfItsCelFile) {
   }
   take_all_previews_off(*ctx);
   EXPECT_EQ(picture() == before, true);
+}
+
+// A cell of one colour on a picture of another, for the fading tools.
+class FadingTools : public CellTools {
+ protected:
+  static constexpr std::uint32_t kCell = 0x00C8C8C8;
+  static constexpr std::uint32_t kPicture = 0x00101010;
+  void SetUp() override {
+    CellTools::SetUp();
+    Image* cell = store().allocate(41, 21);
+    for (int y = 0; y < 21; ++y) tga::fill_span(*cell, 0, y, 41, kCell);
+    cells().push(cell);
+    for (int y = 0; y < 400; ++y) tga::fill_span(pixels().screen, 0, y, 512, kPicture);
+    ctx->get<Settings>().move = mode::kBlock;
+    ctx->get<FillState>().dither = false;
+  }
+  int grey(int x, int y) { return static_cast<int>(pixels().get_pixel(x, y) & 0xFF); }
+  static std::string at(int x, int y) {
+    return "\n*phit -1 -1 0 0 " + std::to_string(x) + " " + std::to_string(y) + " 31 ";
+  }
+};
+
+TEST_F(FadingTools, FadecelFadesAlongTheDrawnDirection) {
+  // The box move puts the cell on (80, 90) - (120, 110); the direction
+  // runs from its left edge to its right edge.
+  play("\nfadecel -1 -1 *cn 0 0 0 " + at(100, 100) + at(80, 100) + at(120, 100) + at(300, 300));
+  EXPECT_EQ(script_errors(), 0);
+  EXPECT_EQ(grey(80, 95), 0xC8) << "in full at the start";
+  EXPECT_EQ(grey(100, 95), 0x10 + 92) << "half way";
+  EXPECT_EQ(grey(120, 95), 0x10) << "faded out at the far side";
+  EXPECT_EQ(grey(79, 95), 0x10) << "nothing outside the box";
+  EXPECT_EQ(grey(100, 111), 0x10);
+
+  // Drawn right to left, the fade turns round.
+  play("\nfadecel -1 -1 *cn 0 0 0 " + at(300, 100) + at(320, 100) + at(280, 100) + at(100, 300));
+  EXPECT_EQ(grey(320, 95), 0xC8);
+  EXPECT_EQ(grey(280, 95), 0x10);
+}
+
+TEST_F(FadingTools, ElipfdeWritesTheEllipseInFullThenFadesToItsEdge) {
+  // The box (180, 190) - (220, 210): semi-axes 20 and 10; half of the way
+  // out in full.
+  play("\nelipfde -1 -1 *cn 0 0 0 " + at(200, 200) + "\n*nr 50 ");
+  EXPECT_EQ(script_errors(), 0);
+  EXPECT_EQ(grey(200, 200), 0xC8) << "the centre";
+  EXPECT_EQ(grey(209, 200), 0xC8) << "within half the way";
+  EXPECT_EQ(grey(200, 205), 0xC8);
+  EXPECT_EQ(grey(215, 200), 0x10 + scale(0xC8 - 0x10, 50, 100)) << "half way from there to the edge";
+  EXPECT_EQ(grey(220, 200), 0x10) << "nothing at the edge";
+  EXPECT_EQ(grey(181, 191), 0x10) << "the box's corner is outside the ellipse";
+
+  // The percentage is remembered as the next start: 100 writes it all.
+  play("\nelipfde -1 -1 *cn 0 0 0 " + at(300, 300) + "\n*nr 100 ");
+  EXPECT_EQ(grey(319, 300), 0xC8);
+}
+
+TEST_F(FadingTools, TheTransparentMoveModeFadesFromLessThanFullAndPassesOverTheBackground) {
+  ctx->get<Settings>().move = mode::kTransparent;
+  ctx->get<Settings>().xpar = 50;
+  Image* cell = cells().head();
+  const std::uint32_t background = pixels().background_colour;
+  tga::fill_span(*cell, 0, 10, 1, background);  // the cell's pixel at (0, 10)
+  play("\nfadecel -1 -1 *cn 0 0 0 " + at(100, 100) + at(80, 100) + at(120, 100) + at(300, 300));
+  EXPECT_EQ(grey(80, 95), 0x10 + scale(0xC8 - 0x10, 50, 100)) << "the start at half";
+  EXPECT_EQ(grey(80, 100), 0x10) << "a background pixel of the cell is passed over";
 }
 
 }  // namespace
