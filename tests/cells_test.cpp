@@ -12,6 +12,7 @@
 #include "core/group_tables.hpp"
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
+#include "core/script.hpp"
 #include "display/pixels.hpp"
 #include "image/cells.hpp"
 #include "paint/lines_pipeline.hpp"
@@ -37,9 +38,21 @@ void tpaint(Context& ctx) {
   }
 }
 
+// Picks a cell and marks the pass: pixel (300 + pass, 5) in a colour
+// that tells the cell's number.
+void tpick(Context& ctx) {
+  Image* cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  Pixels& px = ctx.get<Pixels>();
+  SavedPipeline saved(px.pipeline());
+  px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
+  px.pipeline().set_write_colour(0x00F00000u + static_cast<std::uint32_t>(cell->number));
+  px.put_pixel(300 + loop_pass(ctx), 5);
+}
+
 void quiet(Context&) {}
 
-const ToolEntry kTools[] = {{tpaint, "tpaint"}, {quiet, "pen"}, {nullptr, ""}};
+const ToolEntry kTools[] = {{tpaint, "tpaint"}, {tpick, "tpick"}, {quiet, "pen"}, {nullptr, ""}};
 
 class CellsRun : public ::testing::Test {
  protected:
@@ -47,7 +60,8 @@ class CellsRun : public ::testing::Test {
     h.write_sys_file("menu.tab",
                      "perm 4\ntool Pen pen\ngroup G\nset S\ntool Record stanim\ntool EndRec endanm\n"
                      "tool TPaint tpaint\ntool CutCell putcel\ntool FadeCell fadecel\ntool OvalFade elipfde\n"
-                     "tool SaveCels savcel\ntool DelCels delall\ntool LoadCels lodcel\n");
+                     "tool SaveCels savcel\ntool DelCels delall\ntool LoadCels lodcel\n"
+                     "tool Loop anmlup\ntool EndLoop anmelp\ntool TPick tpick\n");
     h.before_start = [](Context& ctx) {
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kCellsTools);
@@ -110,6 +124,32 @@ TEST_F(CellsRun, ARecordedScriptOfTheCellToolsPlaysBackToTheSamePicture) {
   EXPECT_EQ(escapes, 0);
   EXPECT_EQ(cells, 2);
   EXPECT_TRUE(played.frame == recorded.frame) << "the played picture differs";
+}
+
+TEST_F(CellsRun, CtrlAInARecordedLoopTurnsTheGalleryIntoACellSequence) {
+  const testing::RunResult recorded = replay(
+      "press-label Record\npress-cell 2 21\n"
+      "press-label CutCell\npress-pic 10 10\npress-pic 19 19\npress-pic 300 300\n"
+      "press-label CutCell\npress-pic 30 30\npress-pic 39 39\npress-pic 300 300\n"
+      "press-label Loop\nkey 3\nkey enter\nidle 3\n"
+      // The gallery: cell 1 at (1, 21), cell 0 at (13, 21).
+      "press-label TPick\nkey ctrl-a\n"
+      "press-cell 5 17\n"  // row 5: every entry held where the first was pressed
+      "press-pic 3 24\npress-pic 20 26\n"
+      "press-cell 10 18\n"  // the prompt box ends the sequence
+      "press-label EndLoop\npress-label EndRec\n");
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
+  EXPECT_EQ(escapes, 0);
+  const std::string script = h.read_data_file("DEFAULT.ANM");
+  EXPECT_NE(script.find("\ntpick -1 -1 \n*anmb 2 \n*cn 1 2 3 *cn 0 2 3 \nanmelp"), std::string::npos) << script;
+  EXPECT_EQ(recorded.pixel(301, 5), 0x00F00001u) << "the recording pass takes the first cell";
+
+  const testing::RunResult played = replay("idle 3\npress-cell 40 12\n", "DEFAULT.ANM");
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(played.pixel(301, 5), 0x00F00001u) << "pass 1: the first entry";
+  EXPECT_EQ(played.pixel(302, 5), 0x00F00000u) << "pass 2: the second";
+  EXPECT_EQ(played.pixel(303, 5), 0x00F00001u) << "pass 3: the first again";
 }
 
 }  // namespace
