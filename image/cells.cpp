@@ -86,7 +86,7 @@ void exchange_with_screen(Pixels& pixels, Image& cell) {
 // (a pick, the next page, an escape), newest shown last off first.
 class GalleryPage {
  public:
-  explicit GalleryPage(Context& ctx) : ctx_(ctx), pixels_(ctx.get<Pixels>()) {}
+  explicit GalleryPage(Context& ctx) : pixels_(ctx.get<Pixels>()) {}
   ~GalleryPage() { close(); }
   GalleryPage(const GalleryPage&) = delete;
   GalleryPage& operator=(const GalleryPage&) = delete;
@@ -127,7 +127,6 @@ class GalleryPage {
   }
 
  private:
-  Context& ctx_;
   Pixels& pixels_;
   std::vector<Image*> shown_;
 };
