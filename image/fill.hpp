@@ -28,6 +28,8 @@ int random_byte(std::uint16_t& state);
 // dithered: q + 1 when r exceeds (random byte x range) / 255, so that the
 // fraction r / range is made up for about as often as it stands for.
 // Without dithering, q. A range of 0 or less gives q.
+// The colour ramp, which subtracts its quotient from the run's first
+// colour, takes its dithered value as X0 - dithered(q, ...) the same way.
 int dithered(int q, int r, int range, bool dither, std::uint16_t& state);
 
 // Where each pixel of a box lies along a drawn direction, from 0 on the
