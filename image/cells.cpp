@@ -7,11 +7,11 @@
 #include "core/interaction.hpp"
 #include "core/recovery.hpp"
 #include "core/script.hpp"
-#include "core/standins.hpp"
 #include "display/pixels.hpp"
 #include "image/store.hpp"
 #include "image/tga_io.hpp"
 #include "input/pen.hpp"
+#include "paint/palette.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
