@@ -1,6 +1,7 @@
 // The cell tools of the _cells group: cutting a cell from the picture,
-// deleting one or all, and saving and loading CEL files (the list is
-// image/cells.hpp, the file format image/cel_file.hpp).
+// deleting one or all, saving and loading CEL files, and placing a cell
+// so that it fades into the picture (the list is image/cells.hpp, the file
+// format image/cel_file.hpp, the fading kernels image/fill.hpp).
 #pragma once
 
 namespace pictra {

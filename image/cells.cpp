@@ -221,7 +221,7 @@ Image* gallery_pick(Context& ctx) {
   Image* next = cells.head();
   for (;;) {
     GalleryPage page(ctx);
-    const Image* const after = page.show(next, cells.head());
+    Image* const after = page.show(next, cells.head());
     for (;;) {
       show(ctx, {sequence.active() ? "~cellae" : "~cella"});
       wait_release(ctx);
@@ -256,7 +256,7 @@ Image* gallery_pick(Context& ctx) {
       feedback(ctx);
       return cell;
     }
-    next = const_cast<Image*>(after);
+    next = after;
   }
 }
 
