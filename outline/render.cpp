@@ -212,6 +212,8 @@ namespace {
 constexpr std::uint32_t kMark = 10;
 constexpr std::uint32_t kPlaceholder = 1;
 constexpr std::uint32_t kFull = 128;
+// How far the probe of the coverage step looks across an edge.
+constexpr int kProbeReach = 3;
 
 // A polygon's contours as placed sub-pixel points, each closed.
 std::vector<std::vector<SubPoint>> placed_contours(const PolygonHeader& header, int dx, int dy) {
@@ -298,11 +300,13 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   bottom = std::max(bottom, 0);
   right = std::min(right, width - 1);
   top = std::min(top, height - 1);
-  // 2. One pixel of margin all round.
-  image_ = store.make(right - left + 3, top - bottom + 3);
+  // 2. A margin all round as wide as the probe of step 7 reaches, so that
+  // what the probe reads beside the picture's edge is what it would read
+  // were the outline not clipped.
+  image_ = store.make(right - left + 1 + 2 * kProbeReach, top - bottom + 1 + 2 * kProbeReach);
   if (!image_) return false;
-  origin_x_ = left - 1;
-  origin_y_ = bottom - 1;
+  origin_x_ = left - kProbeReach;
+  origin_y_ = bottom - kProbeReach;
   const int w = image_->width;
   const int h = image_->height;
   // 3. Clear.
@@ -382,24 +386,51 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   }
   if (!aliasing) return true;
 
-  // 7. Coverages. A probe walk first finds the side of the inside: the
-  // fully covered pixels beside the edge, left and right of the direction
-  // of travel, counted over the contour.
-  for (const auto& pts : contours) {
-    long side = 0;
-    walk_closed(pts, false, diagnostic, [&](const WalkStep& s) {
+  // 7. Coverages. Probe walks first find the side of the inside, before
+  // any coverage is written: for each pixel of the walk, the nearest pixels
+  // across the minor axis that are not edge pixels, left and right of the
+  // direction of travel (at most three away, inside the mask only). Where
+  // one is inside and the other outside they tell the side there; where
+  // they do not, the count over the whole contour does. A contour that
+  // crosses itself has its inside on the left along some stretches and on
+  // the right along others, so one side for all of it would not do.
+  std::vector<std::vector<std::int8_t>> sides(contours.size());
+  std::vector<bool> inside_left(contours.size());
+  for (std::size_t k = 0; k < contours.size(); ++k) {
+    long count = 0;
+    walk_closed(contours[k], false, diagnostic, [&](const WalkStep& s) {
       // Left of travel across the minor axis.
       const int lx = s.x_major ? 0 : -s.sy;
       const int ly = s.x_major ? s.sx : 0;
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
-      if (in_mask(mx + lx, my + ly) && *pixel(mx + lx, my + ly) == kFull) ++side;
-      if (in_mask(mx - lx, my - ly) && *pixel(mx - lx, my - ly) == kFull) --side;
+      const auto look = [&](int sign) -> int {
+        for (int d = 1; d <= kProbeReach; ++d) {
+          const int px = mx + sign * d * lx, py = my + sign * d * ly;
+          if (!in_mask(px, py)) return -1;
+          const std::uint32_t v = *pixel(px, py);
+          if (v == 0 || v == kFull) return static_cast<int>(v);
+        }
+        return -1;
+      };
+      const int left = look(1);
+      const int right = look(-1);
+      std::int8_t side = 0;
+      if (left == static_cast<int>(kFull) && right == 0) side = 1;
+      if (left == 0 && right == static_cast<int>(kFull)) side = -1;
+      count += side;
+      sides[k].push_back(side);
     });
-    const bool inside_left = side > 0;
-    walk_closed(pts, true, diagnostic, [&](const WalkStep& s) {
+    inside_left[k] = count > 0;
+  }
+  for (std::size_t k = 0; k < contours.size(); ++k) {
+    std::size_t i = 0;
+    walk_closed(contours[k], true, diagnostic, [&](const WalkStep& s) {
+      const std::int8_t side = i < sides[k].size() ? sides[k][i] : 0;
+      ++i;
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
       if (!in_mask(mx, my)) return;
-      const std::uint32_t c = static_cast<std::uint32_t>(inside_left ? 128 - s.coverage : s.coverage);
+      const bool left = side != 0 ? side > 0 : inside_left[k];
+      const std::uint32_t c = static_cast<std::uint32_t>(left ? 128 - s.coverage : s.coverage);
       std::uint32_t* p = pixel(mx, my);
       if (*p == kPlaceholder) {
         *p = c;
