@@ -99,9 +99,10 @@ HalfPlane line_at(int px, int py, SubPoint a, SubPoint d) {
 // The vertex table of walk_edge.
 int vertex_coverage(int px, int py, SubPoint v, SubPoint in, SubPoint out, const WalkOptions& options) {
   const HalfPlane h2 = line_at(px, py, v, out);
+  if (!options.has_incoming) return to_128ths(twice_area(clip(pixel_square(), h2)));
   if (in.x == 0 && in.y == 0) {
-    // A vertex with no edge before it: only an open contour's start may
-    // have none. Say so and take the pixel by its own edge.
+    // A vertex whose edge before it has no direction. Say so, take the
+    // pixel by its own edge and go on.
     if (options.diagnostic) options.diagnostic("This shouldn't happen\n");
     return to_128ths(twice_area(clip(pixel_square(), h2)));
   }
@@ -247,6 +248,7 @@ void walk_closed(const std::vector<SubPoint>& pts, bool anti_alias, const std::f
   options.anti_alias = anti_alias;
   options.skip_last = true;
   options.diagnostic = diagnostic;
+  options.has_incoming = true;
   options.incoming = closing_direction(pts);
   const std::size_t n = pts.size();
   for (std::size_t k = 0; k < n; ++k) {

@@ -104,8 +104,11 @@ struct WalkStep {
 
 struct WalkOptions {
   bool anti_alias = false;
-  // The direction of the edge before, for the vertex pixel; (0, 0): none
-  // (an open contour's first edge).
+  // The direction of the edge before, for the vertex pixel. An open
+  // contour's first edge has none; an edge said to have one whose
+  // direction is (0, 0) is an inconsistency (the diagnostic says so, and
+  // the pixel is taken by its own edge).
+  bool has_incoming = false;
   SubPoint incoming{};
   // The last pixel is the next edge's first; leave it to that edge.
   bool skip_last = false;
@@ -124,7 +127,7 @@ struct WalkOptions {
 //   left turn (cross > 0)           right of either line (union)
 //   straight on (cross 0, dot > 0)  right of the line
 //   turning back (cross 0, dot < 0) nothing (0)
-//   no incoming edge                right of this edge's line
+//   no edge before (open start)     right of this edge's line
 //
 // so a vertex between two edges of a straight-running contour gets what a
 // single edge would give it, and coverages stay within 0-128.

@@ -124,22 +124,35 @@ void draw_stroke(Context& ctx, const PolygonHeader& header, const Pass& pass) {
     }
     WalkOptions options;
     options.anti_alias = smooth;
-    options.skip_last = true;
     options.diagnostic = [&ctx](const char* text) { print_diagnostic(ctx, text); };
-    joined = false;
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-      if (pixel_of(pts[k].x) == pixel_of(pts[k + 1].x) && pixel_of(pts[k].y) == pixel_of(pts[k + 1].y)) continue;
-      // The last edge of the contour ends on a pixel no edge after it takes.
-      bool more = false;
-      for (std::size_t j = k + 1; j + 1 < pts.size() && !more; ++j) {
-        more = pixel_of(pts[j].x) != pixel_of(pts[j + 1].x) || pixel_of(pts[j].y) != pixel_of(pts[j + 1].y);
+    const auto moves = [&](std::size_t k) {
+      return pixel_of(pts[k].x) != pixel_of(pts[k + 1].x) || pixel_of(pts[k].y) != pixel_of(pts[k + 1].y);
+    };
+    // A closed contour's first pixel is the corner with its last edge.
+    const bool closed = pts.size() > 2 && pts.front() == pts.back();
+    if (closed) {
+      for (std::size_t k = pts.size() - 1; k-- > 0;) {
+        if (!moves(k)) continue;
+        options.has_incoming = true;
+        options.incoming = {pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y};
+        break;
       }
-      const bool closed = pts.front() == pts.back();
+    }
+    joined = false;
+    bool walked = false;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+      if (!moves(k)) continue;
+      // The last edge's end pixel is its own unless the contour closes on
+      // its first pixel or more edges follow.
+      bool more = false;
+      for (std::size_t j = k + 1; j + 1 < pts.size() && !more; ++j) more = moves(j);
       options.skip_last = more || closed;
       walk_edge(pts[k], pts[k + 1], options, plot);
+      options.has_incoming = true;
       options.incoming = {pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y};
+      walked = true;
     }
-    if (pts.size() == 1 || (pts.size() > 1 && options.incoming == SubPoint{})) {
+    if (!walked && !pts.empty()) {
       // A contour within one pixel is that pixel.
       WalkStep s;
       s.x = pixel_of(pts[0].x);

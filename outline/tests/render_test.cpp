@@ -41,6 +41,7 @@ TEST(EdgeWalk, CoveragesInEveryOctantAreThePartRightOfTheEdge) {
     const SubPoint b{a.x + ex, a.y + ey};
     WalkOptions options;
     options.anti_alias = true;
+    options.has_incoming = true;
     options.incoming = {ex, ey};  // a straight run through the vertex
     std::vector<WalkStep> steps;
     walk_edge(a, b, options, [&](const WalkStep& s) { steps.push_back(s); });
@@ -70,16 +71,22 @@ TEST(EdgeWalk, BothEndsInOnePixelPlotNothing) {
   EXPECT_EQ(plotted, 0);
 }
 
-TEST(EdgeWalk, AVertexWithNoEdgeBeforeItSaysSoAndGoesOn) {
+TEST(EdgeWalk, AVertexWhoseEdgeBeforeHasNoDirectionSaysSoAndGoesOn) {
   std::string said;
   WalkOptions options;
   options.anti_alias = true;
   options.diagnostic = [&](const char* text) { said += text; };
+  options.has_incoming = true;  // but with no direction
   std::vector<int> coverages;
   walk_edge({0, 0}, {0, 1024}, options, [&](const WalkStep& s) { coverages.push_back(s.coverage); });
   EXPECT_EQ(said, "This shouldn't happen\n");
   ASSERT_EQ(coverages.size(), 5u);
   EXPECT_EQ(coverages[0], 64);  // by its own edge
+  // An open contour's first edge has no edge before it: nothing to say.
+  said.clear();
+  options.has_incoming = false;
+  walk_edge({0, 0}, {0, 1024}, options, [&](const WalkStep&) {});
+  EXPECT_EQ(said, "");
 }
 
 TEST(Composite, BlendsByCoverage) {
