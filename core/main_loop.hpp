@@ -28,6 +28,7 @@ struct LoopState {
 };
 
 ToolRecord* current_tool(Context& ctx);
+// Makes the tool current and shows its name on the status line at once.
 void set_current_tool(Context& ctx, ToolRecord* tool);
 
 // Never returns: the program ends through shutdown().

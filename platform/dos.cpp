@@ -178,7 +178,7 @@ bool File::flush() {
 
 bool File::close() {
   if (!fp_) return false;
-  bool ok = std::fflush(fp_) == 0;
+  bool ok = !(dos_ && dos_->take_fault()) && std::fflush(fp_) == 0;
   if (!ok) failed();
   if (std::fclose(fp_) != 0 && ok) {
     ok = false;
@@ -275,6 +275,10 @@ std::string Dos::host_path(std::string_view name) const {
 
 bool Dos::take_fault() {
   if (fault_count_ <= 0) return false;
+  if (fault_after_ > 0) {
+    --fault_after_;
+    return false;
+  }
   --fault_count_;
   errno = fault_errno_;
   return true;
@@ -354,6 +358,10 @@ bool Dos::remove(std::string_view name) {
 bool Dos::rename(std::string_view from, std::string_view to) {
   std::string src = host_path(from);
   std::string dst = host_path(to);
+  if (take_fault()) {
+    report(fault_errno_);
+    return false;
+  }
   struct stat st {};
   if (::lstat(dst.c_str(), &st) == 0) {
     last_error_ = EEXIST;

@@ -128,10 +128,13 @@ class Dos {
 
   // Called when an operation fails with a critical error.
   void set_critical_error_hook(std::function<void()> hook) { critical_hook_ = std::move(hook); }
-  // Tests: the next `count` opens, reads and writes fail with this errno.
-  void inject_fault(int err, int count = 1) {
+  // Tests: after `after` more operations succeed, the next `count` fail
+  // with this errno. The operations counted are opens, reads, writes,
+  // closes and renames.
+  void inject_fault(int err, int count = 1, int after = 0) {
     fault_errno_ = err;
     fault_count_ = count;
+    fault_after_ = after;
   }
   int last_error() const { return last_error_; }
 
@@ -150,6 +153,7 @@ class Dos {
   std::function<void()> critical_hook_;
   int fault_errno_ = 0;
   int fault_count_ = 0;
+  int fault_after_ = 0;
   int last_error_ = 0;
 };
 

@@ -4,12 +4,19 @@
 #include "core/interaction.hpp"
 #include "core/main_loop.hpp"
 #include "core/script.hpp"
+#include "display/pixels.hpp"
 #include "input/pen.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/format.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra::entry {
+
+Aspect aspect(Context& ctx) {
+  const Pixels& px = ctx.get<Pixels>();
+  if (px.aspx <= 0 || px.aspy <= 0) return Aspect{1, 1};
+  return Aspect{px.aspx, px.aspy};
+}
 
 Actions::Actions(Context& ctx, std::function<void(Context&)> cancel)
     : ctx_(ctx), cancelled_(std::make_shared<bool>(false)) {

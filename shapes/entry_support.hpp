@@ -20,6 +20,13 @@ namespace entry {
 constexpr int kPad = -1;
 constexpr int kPrompt = 7;
 
+// The pixel aspect ratio aspx : aspy, 1 : 1 in place of a number below 1.
+struct Aspect {
+  int x;
+  int y;
+};
+Aspect aspect(Context& ctx);
+
 // "Near": within 5 pixels in x and in y.
 inline bool near(int x, int y, int px, int py, int d = 5) {
   return x - px <= d && px - x <= d && y - py <= d && py - y <= d;

@@ -29,7 +29,7 @@
 namespace pictra::testing {
 
 class ShapesTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     auto t = std::make_unique<SampleTablet>();
     tablet = t.get();
@@ -82,6 +82,8 @@ class ShapesTest : public ::testing::Test {
     const RawPoint r = raw_for_picture(*ctx, x, y);
     tablet->samples.push_back({status, r.x, r.y, request});
     ++queued;
+    last_x = x;
+    last_y = y;
   }
   void hover(int x, int y) { at(1, x, y); }
   // A hover, the press and the release.
@@ -89,6 +91,37 @@ class ShapesTest : public ::testing::Test {
     hover(x, y);
     at(3, x, y);
     hover(x, y);
+  }
+  // A press on line `line` of the prompt box: over the left edge into menu
+  // mode, the press on the line's cell, and back into picture mode.
+  void prompt_press(int line, bool back = true) {
+    at(1, 5, 200);
+    at(1, -20, 200);
+    const RawPoint away = raw_for_cell(*ctx, 10, 8);
+    const RawPoint r = raw_for_cell(*ctx, 10, 22 - line);
+    tablet->samples.push_back({1, away.x, away.y, 0});
+    tablet->samples.push_back({1, r.x, r.y, 0});
+    tablet->samples.push_back({1, r.x, r.y, 0});
+    tablet->samples.push_back({3, r.x, r.y, 0});
+    tablet->samples.push_back({1, r.x, r.y, 0});
+    queued += 5;
+    if (back) cross_to_picture();
+  }
+  // From menu mode over the left edge into picture mode.
+  void cross_to_picture() {
+    const RawPoint r = raw_for_cell(*ctx, 10, 8);
+    tablet->samples.push_back({1, r.x, r.y, 0});
+    ++queued;
+    at(1, -20, 200);
+    at(1, 5, 200);
+  }
+  // Keys typed when the next sample queued is read.
+  void type_next(const std::string& text) {
+    int k = queued;
+    for (char c : text) keys_at[k++] = static_cast<std::uint16_t>(static_cast<unsigned char>(c));
+    const RawPoint r = raw_for_cell(*ctx, 10, 8);
+    for (std::size_t i = 0; i < text.size() + 2; ++i) tablet->samples.push_back({1, r.x, r.y, 0});
+    queued += static_cast<int>(text.size()) + 2;
   }
   // A key given as the next sample queued is read.
   void key_next(std::uint16_t word) { keys_at[queued] = word; }
@@ -133,6 +166,8 @@ class ShapesTest : public ::testing::Test {
   std::function<void()> watch;
   int reads = 0;
   int queued = 0;  // samples queued in this test
+  int last_x = 0;
+  int last_y = 0;
 };
 
 }  // namespace pictra::testing
