@@ -119,7 +119,7 @@ void fntlook(Context& ctx) {
       case kShadowRow: look.shadow = look.shadow != 0 ? 0 : 1; break;
       case kOffsetRow: {
         set_text_cursor(ctx, kValueColumn, prompt_screen_row(kOffsetRow));
-        const std::optional<TypedOffset> typed = parse_shadow_offset(read_line(ctx, kOffsetTyped));
+        const std::optional<TypedOffset> typed = parse_shadow_offset(type_line(ctx, kOffsetTyped));
         if (typed) {
           look.shadow_x = typed->x;
           if (typed->y) look.shadow_y = *typed->y;

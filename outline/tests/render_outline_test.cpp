@@ -8,6 +8,7 @@
 #include "config/settings.hpp"
 #include "core/recovery.hpp"
 #include "display/pixels.hpp"
+#include "image/buffers.hpp"
 #include "image/store.hpp"
 #include "outline/render.hpp"
 #include "outline/tests/polygons.hpp"
@@ -61,6 +62,37 @@ TEST_F(RenderOutlineTest, ABufferInteriorWithNoBufferSaysSoAndFillsWithColour) {
   EXPECT_NE(shown.find("No buffer: filling with colour."), std::string::npos) << shown;
   EXPECT_EQ(look().interior_mode, interior_mode::kColour);
   EXPECT_EQ(pixel(150, 150), kGreen);
+}
+
+TEST_F(RenderOutlineTest, ABufferInteriorCopiesTheBufferAtThePicturePosition) {
+  Image* buffer = ctx->get<Buffers>().make(512, 400);
+  ASSERT_NE(buffer, nullptr);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 512; ++x) *buffer->locate(x, y) = static_cast<std::uint32_t>(x * 3 + y * 1000);
+  }
+  Polygon square({{{100, 100}, {200, 100}, {200, 200}, {100, 200}}});
+  look().interior_mode = interior_mode::kBuffer;
+  render(square);
+  EXPECT_EQ(look().interior_mode, interior_mode::kBuffer);
+  for (const auto& [x, y] : {std::pair{101, 101}, {150, 150}, {199, 120}}) {
+    EXPECT_EQ(pixel(x, y), (static_cast<std::uint32_t>(x * 3 + y * 1000)) & 0xFFFFFF) << x << "," << y;
+  }
+}
+
+TEST_F(RenderOutlineTest, OwnColourFillsTheInsideOnly) {
+  Polygon square({{{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}}});
+  square.header().pcolor = 0x123456;
+  look().outline_mode = outline_mode::kThick;
+  look().shadow = 1;
+  look().shadow_x = 20;
+  const PolyLook before = look();
+  ModeSettings m;
+  painting_preparation(*ctx, m);
+  fill_in_own_colour(*ctx, square.header());
+  EXPECT_EQ(pixel(150, 150), 0x123456u);
+  EXPECT_EQ(pixel(100, 150), 0x123456u / 2 & 0x7F7F7F) << "a smooth edge, half covered";
+  EXPECT_EQ(pixel(210, 150), 0u) << "no shadow";
+  EXPECT_EQ(look(), before);
 }
 
 TEST_F(RenderOutlineTest, AThickOutlineWithoutSmoothingIsOnePixelWide) {
