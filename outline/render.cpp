@@ -216,6 +216,12 @@ constexpr std::uint32_t kFull = 128;
 // How far the probe of the coverage step looks across an edge.
 constexpr int kProbeReach = 3;
 
+struct MaskWrite {
+  int x;
+  int y;
+  std::uint32_t value;
+};
+
 // A polygon's contours as placed sub-pixel points, each closed.
 std::vector<std::vector<SubPoint>> placed_contours(const PolygonHeader& header, int dx, int dy) {
   std::vector<std::vector<SubPoint>> out;
@@ -267,6 +273,16 @@ int CoverageMask::at(int x, int y) const {
   return static_cast<int>(*pixel(x, y));
 }
 
+void CoverageMask::copy_row(int y, std::vector<std::uint32_t>& out) const {
+  out.resize(static_cast<std::size_t>(width()));
+  if (y < 0 || y >= height()) {
+    std::fill(out.begin(), out.end(), 0u);
+    return;
+  }
+  const std::uint32_t* row = pixel(0, y);
+  std::copy_n(row, width(), out.begin());
+}
+
 std::int64_t CoverageMask::sum() const {
   std::int64_t total = 0;
   for (int y = 0; y < height(); ++y) {
@@ -314,21 +330,38 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   // 3. Clear.
   for (int y = 0; y < h; ++y) std::fill_n(pixel(0, y), w, 0u);
 
+  // The mask's pixels are reached a row at a time: the walks gather what
+  // they write (and what the probe reads), and each batch is then applied
+  // in row order with one locate per row, so a walk that runs up and down
+  // the mask does not bring the pool's pages in again for every pixel.
+  std::vector<MaskWrite> writes;
+  const auto apply = [&](auto&& op) {
+    std::stable_sort(writes.begin(), writes.end(), [](const MaskWrite& a, const MaskWrite& b) { return a.y < b.y; });
+    for (std::size_t i = 0; i < writes.size();) {
+      std::uint32_t* row = pixel(0, writes[i].y);
+      const int y = writes[i].y;
+      for (; i < writes.size() && writes[i].y == y; ++i) op(row[writes[i].x], writes[i].value);
+    }
+    writes.clear();
+  };
+  const auto in_mask = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+
   // 4. Edge marks, one per scanline the contour passes, and two where it
   // turns up or down. Marks left of the mask go to its first column (they
   // still count for the rows' parity); marks right of, above or below it
   // are dropped.
-  const auto add_mark = [&](int x, int y) {
+  const auto add_mark = [&](int x, int y, std::uint32_t mark = kMark) {
     const int mx = std::max(x - origin_x_, 0);
     const int my = y - origin_y_;
     if (mx >= w || my < 0 || my >= h) return;
-    *pixel(mx, my) += kMark;
+    writes.push_back({mx, my, mark});
   };
   for (const auto& pts : contours) {
     bool started = false;
     int start_x = 0, start_y = 0;
     int last_x = 0, last_y = 0;
     int first_direction = 0, direction = 0;
+    const std::size_t first_write = writes.size();
     const auto visit = [&](int x, int y) {
       if (!started) {
         started = true;
@@ -353,9 +386,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
     if (!started) continue;
     if (first_direction == 0) {
       // The whole contour lies on one scanline: its one mark is taken back.
-      const int mx = std::max(start_x - origin_x_, 0);
-      const int my = start_y - origin_y_;
-      if (mx < w && my >= 0 && my < h) *pixel(mx, my) -= kMark;
+      writes.resize(first_write);
       continue;
     }
     // The walk ends on its start pixel (left to the first edge, so it is
@@ -365,6 +396,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
     visit(start_x, start_y);
     if (first_direction == direction) add_mark(start_x, start_y);
   }
+  apply([](std::uint32_t& p, std::uint32_t v) { p += v; });
 
   // 5. Parity: each mark toggles the row's inside flag.
   for (int y = 0; y < h; ++y) {
@@ -379,13 +411,13 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
 
   // 6. Edge pixels: inside without aliasing, placeholders with it.
   const std::uint32_t edge_value = aliasing ? kPlaceholder : kFull;
-  const auto in_mask = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
   for (const auto& pts : contours) {
     walk_closed(pts, false, diagnostic, [&](const WalkStep& s) {
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
-      if (in_mask(mx, my)) *pixel(mx, my) = edge_value;
+      if (in_mask(mx, my)) writes.push_back({mx, my, edge_value});
     });
   }
+  apply([](std::uint32_t& p, std::uint32_t v) { p = v; });
   if (!aliasing) return true;
 
   // 7. Coverages. Probe walks first find the side of the inside, before
@@ -396,32 +428,64 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   // they do not, the count over the whole contour does. A contour that
   // crosses itself has its inside on the left along some stretches and on
   // the right along others, so one side for all of it would not do.
+  struct Probe {
+    int x, y;      // the walk's pixel, mask coordinates
+    int lx, ly;    // one step to the left of travel
+    std::array<std::uint32_t, 2 * kProbeReach> seen;  // left 1..3, right 1..3; kOutside off the mask
+  };
+  constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
+  std::vector<std::vector<Probe>> probes(contours.size());
+  struct Read {
+    int y, x;
+    std::size_t contour, step, slot;
+  };
+  std::vector<Read> reads;
+  for (std::size_t k = 0; k < contours.size(); ++k) {
+    walk_closed(contours[k], false, diagnostic, [&](const WalkStep& s) {
+      Probe p{s.x - origin_x_, s.y - origin_y_, s.x_major ? 0 : -s.sy, s.x_major ? s.sx : 0, {}};
+      p.seen.fill(kOutside);
+      for (int d = 1; d <= kProbeReach; ++d) {
+        for (int side = 0; side < 2; ++side) {
+          const int sign = side == 0 ? 1 : -1;
+          const int px = p.x + sign * d * p.lx, py = p.y + sign * d * p.ly;
+          if (in_mask(px, py)) {
+            reads.push_back({py, px, k, probes[k].size(), static_cast<std::size_t>(side * kProbeReach + d - 1)});
+          }
+        }
+      }
+      probes[k].push_back(p);
+    });
+  }
+  std::sort(reads.begin(), reads.end(), [](const Read& a, const Read& b) { return a.y < b.y; });
+  for (std::size_t i = 0; i < reads.size();) {
+    const std::uint32_t* row = pixel(0, reads[i].y);
+    const int y = reads[i].y;
+    for (; i < reads.size() && reads[i].y == y; ++i) {
+      probes[reads[i].contour][reads[i].step].seen[reads[i].slot] = row[reads[i].x];
+    }
+  }
   std::vector<std::vector<std::int8_t>> sides(contours.size());
   std::vector<bool> inside_left(contours.size());
   for (std::size_t k = 0; k < contours.size(); ++k) {
     long count = 0;
-    walk_closed(contours[k], false, diagnostic, [&](const WalkStep& s) {
-      // Left of travel across the minor axis.
-      const int lx = s.x_major ? 0 : -s.sy;
-      const int ly = s.x_major ? s.sx : 0;
-      const int mx = s.x - origin_x_, my = s.y - origin_y_;
-      const auto look = [&](int sign) -> int {
-        for (int d = 1; d <= kProbeReach; ++d) {
-          const int px = mx + sign * d * lx, py = my + sign * d * ly;
-          if (!in_mask(px, py)) return -1;
-          const std::uint32_t v = *pixel(px, py);
-          if (v == 0 || v == kFull) return static_cast<int>(v);
+    for (const Probe& p : probes[k]) {
+      // The first pixel on each side that is not an edge pixel.
+      const auto first = [&](int side) -> std::uint32_t {
+        for (int d = 0; d < kProbeReach; ++d) {
+          const std::uint32_t v = p.seen[static_cast<std::size_t>(side * kProbeReach + d)];
+          if (v == kOutside) return kOutside;
+          if (v == 0 || v == kFull) return v;
         }
-        return -1;
+        return kOutside;
       };
-      const int left = look(1);
-      const int right = look(-1);
+      const std::uint32_t left = first(0);
+      const std::uint32_t right = first(1);
       std::int8_t side = 0;
-      if (left == static_cast<int>(kFull) && right == 0) side = 1;
-      if (left == 0 && right == static_cast<int>(kFull)) side = -1;
+      if (left == kFull && right == 0) side = 1;
+      if (left == 0 && right == kFull) side = -1;
       count += side;
       sides[k].push_back(side);
-    });
+    }
     inside_left[k] = count > 0;
   }
   for (std::size_t k = 0; k < contours.size(); ++k) {
@@ -432,16 +496,20 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
       if (!in_mask(mx, my)) return;
       const bool left = side != 0 ? side > 0 : inside_left[k];
-      const std::uint32_t c = static_cast<std::uint32_t>(left ? 128 - s.coverage : s.coverage);
-      std::uint32_t* p = pixel(mx, my);
-      if (*p == kPlaceholder) {
-        *p = c;
-      } else {
-        const std::uint32_t v = *p + c;
-        *p = v > kFull ? v - kFull : v;
-      }
+      writes.push_back({mx, my, static_cast<std::uint32_t>(left ? 128 - s.coverage : s.coverage)});
     });
   }
+  // A placeholder takes the coverage; a pixel an edge has covered already
+  // (two edges through one pixel) takes the sum, less a whole pixel when
+  // that is more than one.
+  apply([](std::uint32_t& p, std::uint32_t c) {
+    if (p == kPlaceholder) {
+      p = c;
+    } else {
+      const std::uint32_t v = p + c;
+      p = v > kFull ? v - kFull : v;
+    }
+  });
   return true;
 }
 
@@ -463,8 +531,12 @@ void composite_mask(const CoverageMask& mask, Pixels& pixels, const CompositeFun
   const int x_to = std::min(mask.width(), target.width - mask.origin_x());
   const int y_from = std::max(0, -mask.origin_y());
   const int y_to = std::min(mask.height(), target.height - mask.origin_y());
+  // The mask row is copied out first: the span functions may locate other
+  // pool images (a buffer), which would move the mask's window.
+  std::vector<std::uint32_t> row;
   for (int my = y_from; my < y_to; ++my) {
     const int y = my + mask.origin_y();
+    mask.copy_row(my, row);
     int run = -1;
     const auto flush = [&](int end_x) {
       if (run >= 0) f.span(run, y, end_x - 1);
@@ -472,7 +544,7 @@ void composite_mask(const CoverageMask& mask, Pixels& pixels, const CompositeFun
     };
     for (int mx = x_from; mx < x_to; ++mx) {
       const int x = mx + mask.origin_x();
-      const int g = mask.at(mx, my);
+      const int g = static_cast<int>(row[static_cast<std::size_t>(mx)]);
       if (g >= 128) {
         if (run < 0) run = x;
         continue;

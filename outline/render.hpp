@@ -156,6 +156,8 @@ class CoverageMask {
   int height() const { return image_ ? image_->height : 0; }
   // Mask pixel (x, y), mask coordinates.
   int at(int x, int y) const;
+  // Mask row y into `out` (one locate).
+  void copy_row(int y, std::vector<std::uint32_t>& out) const;
   // The sum of the coverages.
   std::int64_t sum() const;
 

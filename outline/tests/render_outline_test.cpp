@@ -32,6 +32,7 @@ class RenderOutlineTest : public testing::PartsTest {
     testing::MessageList texts = testing::prompt_texts();
     texts.push_back({"polys", "No buffer: filling with colour."});
     texts.push_back({"polyt", "No texture: filling with colour."});
+    texts.push_back({"plyprm", "Not on the list; nothing freed."});
     h.write_sys_file("prompt.err", testing::index_file(texts, "~PRM\n"));
     ColourState& colours = ctx->get<ColourState>();
     colours.current = kGreen;
@@ -204,6 +205,25 @@ TEST_F(RenderOutlineTest, TheListRendererPutsTheSettingsBackAlsoOnEscape) {
   EXPECT_EQ(colours.current, kGreen);
   EXPECT_EQ(colours.outline, kBlue);
   EXPECT_EQ(colours.shadow, kRed);
+}
+
+TEST_F(RenderOutlineTest, RemovingANodeThatIsNotOnTheListSaysSo) {
+  RecordStore& store = ctx->get<RecordStore>();
+  ListNode* list = store.new_node(RecordKind::kEntryList);
+  ListNode* stranger = store.new_node(RecordKind::kEntryList);
+  const long live = store.live();
+  std::string shown;
+  tablet->press();
+  tablet->on_read = [&] {
+    if (shown.empty()) shown = box();
+  };
+  remove_outline_node(*ctx, list, stranger, RecordKind::kEntryList);
+  EXPECT_NE(shown.find("Not on the list; nothing freed."), std::string::npos) << shown;
+  EXPECT_EQ(store.live(), live);
+  remove_outline_node(*ctx, list, list, RecordKind::kEntryList);
+  EXPECT_EQ(list, nullptr);
+  store.free_node(stranger, RecordKind::kEntry);
+  EXPECT_EQ(store.live(), 0);
 }
 
 }  // namespace
