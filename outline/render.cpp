@@ -216,6 +216,17 @@ constexpr std::uint32_t kFull = 128;
 // How far the probe of the coverage step looks across an edge.
 constexpr int kProbeReach = 3;
 
+// Orders items by their row (0 .. rows - 1), keeping the order within a row.
+template <class T>
+void order_by_row(std::vector<T>& items, int rows) {
+  std::vector<std::size_t> start(static_cast<std::size_t>(rows) + 1, 0);
+  for (const T& t : items) ++start[static_cast<std::size_t>(t.y) + 1];
+  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  std::vector<T> out(items.size());
+  for (const T& t : items) out[start[static_cast<std::size_t>(t.y)]++] = t;
+  items.swap(out);
+}
+
 struct MaskWrite {
   int x;
   int y;
@@ -336,7 +347,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   // the mask does not bring the pool's pages in again for every pixel.
   std::vector<MaskWrite> writes;
   const auto apply = [&](auto&& op) {
-    std::stable_sort(writes.begin(), writes.end(), [](const MaskWrite& a, const MaskWrite& b) { return a.y < b.y; });
+    order_by_row(writes, h);
     for (std::size_t i = 0; i < writes.size();) {
       std::uint32_t* row = pixel(0, writes[i].y);
       const int y = writes[i].y;
@@ -456,7 +467,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
       probes[k].push_back(p);
     });
   }
-  std::sort(reads.begin(), reads.end(), [](const Read& a, const Read& b) { return a.y < b.y; });
+  order_by_row(reads, h);
   for (std::size_t i = 0; i < reads.size();) {
     const std::uint32_t* row = pixel(0, reads[i].y);
     const int y = reads[i].y;
