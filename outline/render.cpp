@@ -134,7 +134,10 @@ SubPoint place_point(const PolygonHeader& header, int x, int y, int dx, int dy) 
       q = div32(2 * ua + uc, 2 * uc);
       if ((a < 0) != (c < 0)) q = -q;
     }
-    return static_cast<std::int32_t>(q + static_cast<std::int64_t>(shift) * kSubPixel);
+    // Picture coordinates are 16-bit: a point placed beyond them stays at
+    // their end.
+    const std::int64_t placed = q + static_cast<std::int64_t>(shift) * kSubPixel;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(placed, -32768LL * kSubPixel, 32767LL * kSubPixel));
   };
   return {place(x, header.xlatex + dx), place(y, header.xlatey + dy)};
 }

@@ -210,6 +210,19 @@ TEST_F(MaskTest, APartOffThePictureEqualsTheSamePartMovedOn) {
   }
 }
 
+TEST_F(MaskTest, ExtremeScalesStayOnTheirSideOfThePicture) {
+  // Scaled by 32767 the far corners lie at the end of the coordinates; the
+  // picture then lies inside the triangle's corner at (0, 0).
+  Polygon huge({{{0, 0}, {100, 0}, {0, 100}}}, 32767, 1);
+  const CoverageMask m = mask(huge);
+  EXPECT_EQ(at(m, 256, 200), 128);
+  EXPECT_EQ(at(m, 511, 399), 128);
+  // A denominator of 0 puts every point past the end: nothing to draw.
+  Polygon none({{{1, 1}, {100, 1}, {1, 100}}}, 1, 0);
+  CoverageMask n;
+  EXPECT_FALSE(n.build(store, none.header(), 512, 400, true));
+}
+
 TEST_F(MaskTest, AnOutlineOffThePictureAllocatesNothing) {
   int changes = 0;
   store.on_free_changed = [&] { ++changes; };
