@@ -364,11 +364,11 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   // turns up or down. Marks left of the mask go to its first column (they
   // still count for the rows' parity); marks right of, above or below it
   // are dropped.
-  const auto add_mark = [&](int x, int y, std::uint32_t mark = kMark) {
+  const auto add_mark = [&](int x, int y) {
     const int mx = std::max(x - origin_x_, 0);
     const int my = y - origin_y_;
     if (mx >= w || my < 0 || my >= h) return;
-    writes.push_back({mx, my, mark});
+    writes.push_back({mx, my, kMark});
   };
   for (const auto& pts : contours) {
     bool started = false;
