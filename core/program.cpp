@@ -1,9 +1,15 @@
 #include "core/program.hpp"
 
+#include <cstring>
+#include <vector>
+
+#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/unwind.hpp"
+#include "core/version.hpp"
+#include "display/board.hpp"
 #include "display/monitor.hpp"
 #include "input/pen.hpp"
 
@@ -14,7 +20,11 @@ Options parse_command_line(const std::vector<std::string>& argv) {
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     auto value = [&](std::string& out) {
-      if (i + 1 < argv.size()) out = argv[++i];
+      if (i + 1 < argv.size()) {
+        out = argv[++i];
+      } else if (o.command_line_error.empty()) {
+        o.command_line_error = a + " needs a value";
+      }
     };
     if (a == "--sys") {
       value(o.sys_dir);
@@ -29,11 +39,52 @@ Options parse_command_line(const std::vector<std::string>& argv) {
       value(o.screen_dump_file);
     } else if (a == "--frame-file") {
       value(o.frame_file);
+    } else if (a == "--export") {
+      value(o.export_in);
+      value(o.export_out);
+    } else if (a == "--help" || a == "-h") {
+      o.show_help = true;
+    } else if (a == "--version") {
+      o.show_version = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      // No script name begins with a dash: this is an option misspelt.
+      if (o.command_line_error.empty()) o.command_line_error = "unknown option " + a;
     } else {
       o.args.push_back(a);
     }
   }
   return o;
+}
+
+const char* usage_text() {
+  return "usage: pictra [options] [NAME.ANM ...]\n"
+         "\n"
+         "  --sys DIR            the system directory (instead of OKUSYS)\n"
+         "  --headless           no window and no sound; plays the named script\n"
+         "  --replay FILE        tablet samples and keys from a replay file\n"
+         "  --snapshot FILE      at the end, write the picture (PNG when FILE ends in .png,\n"
+         "                       else binary PPM)\n"
+         "  --screen-dump FILE   at the end, write the text screen as UTF-8 lines\n"
+         "  --frame-file FILE    keep the frame memory in this file\n"
+         "  --export IN OUT.png  convert a picture file to PNG and end\n"
+         "  --help               this text\n"
+         "  --version            the version\n";
+}
+
+int answer_command_line(platform::Console& console, const Options& options) {
+  if (!options.command_line_error.empty()) {
+    console.write_error("pictra: " + options.command_line_error + "\n" + usage_text());
+    return 2;
+  }
+  if (options.show_help) {
+    console.write(usage_text());
+    return 0;
+  }
+  if (options.show_version) {
+    console.write("Pictra " + version_text() + "\n");
+    return 0;
+  }
+  return -1;
 }
 
 namespace {
@@ -52,12 +103,32 @@ class RunView final : public platform::ProgramView {
   void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) override {
     monitor_xrgb(ctx_, rgb, width, height);
   }
+  // The frame memory is written through plain pointers from everywhere, so
+  // the count is kept by comparing with what was there the last time it
+  // was asked: a comparison of 1 MB costs a small part of rendering and
+  // comparing the monitor's picture.
+  std::uint64_t picture_generation() override {
+    const platform::Board& board = *ctx_.platform.board;
+    const std::size_t n = static_cast<std::size_t>(platform::Board::kWidth) * platform::Board::kRows;
+    const BoardState& st = ctx_.get<BoardState>();
+    const int height = monitor_height(ctx_);
+    const bool same = seen_.size() == n && height == seen_height_ && st.record == seen_record_ &&
+                      std::memcmp(seen_.data(), board.memory(), n * sizeof(std::uint32_t)) == 0;
+    if (!same) {
+      seen_.assign(board.memory(), board.memory() + n);
+      seen_height_ = height;
+      seen_record_ = st.record;
+      ++generation_;
+    }
+    return generation_;
+  }
   PenMapping pen_mapping() override { return pictra::pen_mapping(ctx_); }
   void raw_for_picture(int x, int y, int& raw_x, int& raw_y) override {
     const RawPoint raw = pictra::raw_for_picture(ctx_, x, y);
     raw_x = raw.x;
     raw_y = raw.y;
   }
+  int line_colour() override { return ctx_.get<Settings>().line & 15; }
   std::string info() override {
     const PenState& pen = ctx_.get<PenState>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +
@@ -66,6 +137,10 @@ class RunView final : public platform::ProgramView {
 
  private:
   Context& ctx_;
+  std::vector<std::uint32_t> seen_;
+  int seen_height_ = -1;
+  BoardRecord seen_record_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace
@@ -90,8 +165,12 @@ int run_program(platform::Platform& platform, Options options) {
   }
   platform.on_input_exhausted = nullptr;
   finish_shutdown(ctx);
-  if (!ctx.options.snapshot_file.empty() && !write_snapshot(ctx, ctx.options.snapshot_file)) {
-    ctx.platform.console->write("Cannot write " + ctx.options.snapshot_file + "\n");
+  // A run that failed has no picture worth keeping (its script did not
+  // play), so it writes none.
+  const std::string& snapshot = ctx.options.snapshot_file;
+  if (code == 0 && !snapshot.empty() &&
+      !(ctx.options.snapshot_writer ? ctx.options.snapshot_writer(ctx, snapshot) : write_snapshot(ctx, snapshot))) {
+    ctx.platform.console->write("Cannot write " + snapshot + "\n");
   }
   if (!ctx.options.screen_dump_file.empty()) {
     write_file(ctx, ctx.options.screen_dump_file, platform.screen.dump_utf8());

@@ -137,6 +137,10 @@ int File::getc() {
   return c == EOF ? -1 : c;
 }
 
+void File::unget(int c) {
+  if (fp_ && c >= 0) std::ungetc(c, fp_);
+}
+
 bool File::seek(std::int64_t offset, int whence) {
   if (!fp_) return false;
   if (::fseeko(fp_, static_cast<off_t>(offset), whence) != 0) {

@@ -39,6 +39,9 @@ class File {
   bool write(std::string_view s) { return write(s.data(), s.size()); }
   // Reads one byte, or -1 at the end of the file.
   int getc();
+  // Puts back the byte c that getc just gave, for the next getc; the
+  // position moves back by one. One byte only, and no seek of the file.
+  void unget(int c);
   bool seek(std::int64_t offset, int whence = SEEK_SET);
   std::int64_t tell() const;
   std::int64_t length() const;
