@@ -370,7 +370,12 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
     if (mx >= w || my < 0 || my >= h) return;
     writes.push_back({mx, my, kMark});
   };
-  for (const auto& pts : contours) {
+  // Every contour is walked once; the steps serve all the passes below.
+  std::vector<std::vector<WalkStep>> walks(contours.size());
+  for (std::size_t k = 0; k < contours.size(); ++k) {
+    walk_closed(contours[k], aliasing, diagnostic, [&](const WalkStep& s) { walks[k].push_back(s); });
+  }
+  for (const std::vector<WalkStep>& walk : walks) {
     bool started = false;
     int start_x = 0, start_y = 0;
     int last_x = 0, last_y = 0;
@@ -396,7 +401,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
       last_y = y;
       add_mark(x, y);
     };
-    walk_closed(pts, false, diagnostic, [&](const WalkStep& s) { visit(s.x, s.y); });
+    for (const WalkStep& s : walk) visit(s.x, s.y);
     if (!started) continue;
     if (first_direction == 0) {
       // The whole contour lies on one scanline: its one mark is taken back.
@@ -425,16 +430,16 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
 
   // 6. Edge pixels: inside without aliasing, placeholders with it.
   const std::uint32_t edge_value = aliasing ? kPlaceholder : kFull;
-  for (const auto& pts : contours) {
-    walk_closed(pts, false, diagnostic, [&](const WalkStep& s) {
+  for (const std::vector<WalkStep>& walk : walks) {
+    for (const WalkStep& s : walk) {
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
       if (in_mask(mx, my)) writes.push_back({mx, my, edge_value});
-    });
+    }
   }
   apply([](std::uint32_t& p, std::uint32_t v) { p = v; });
   if (!aliasing) return true;
 
-  // 7. Coverages. Probe walks first find the side of the inside, before
+  // 7. Coverages. A probe first finds the side of the inside, before
   // any coverage is written: for each pixel of the walk, the nearest pixels
   // across the minor axis that are not edge pixels, left and right of the
   // direction of travel (at most three away, inside the mask only). Where
@@ -455,7 +460,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   };
   std::vector<Read> reads;
   for (std::size_t k = 0; k < contours.size(); ++k) {
-    walk_closed(contours[k], false, diagnostic, [&](const WalkStep& s) {
+    for (const WalkStep& s : walks[k]) {
       Probe p{s.x - origin_x_, s.y - origin_y_, s.x_major ? 0 : -s.sy, s.x_major ? s.sx : 0, {}};
       p.seen.fill(kOutside);
       for (int d = 1; d <= kProbeReach; ++d) {
@@ -468,7 +473,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
         }
       }
       probes[k].push_back(p);
-    });
+    }
   }
   order_by_row(reads, h);
   for (std::size_t i = 0; i < reads.size();) {
@@ -503,15 +508,13 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
     inside_left[k] = count > 0;
   }
   for (std::size_t k = 0; k < contours.size(); ++k) {
-    std::size_t i = 0;
-    walk_closed(contours[k], true, diagnostic, [&](const WalkStep& s) {
-      const std::int8_t side = i < sides[k].size() ? sides[k][i] : 0;
-      ++i;
+    for (std::size_t i = 0; i < walks[k].size(); ++i) {
+      const WalkStep& s = walks[k][i];
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
-      if (!in_mask(mx, my)) return;
-      const bool left = side != 0 ? side > 0 : inside_left[k];
+      if (!in_mask(mx, my)) continue;
+      const bool left = sides[k][i] != 0 ? sides[k][i] > 0 : inside_left[k];
       writes.push_back({mx, my, static_cast<std::uint32_t>(left ? 128 - s.coverage : s.coverage)});
-    });
+    }
   }
   // A placeholder takes the coverage; a pixel an edge has covered already
   // (two edges through one pixel) takes the sum, less a whole pixel when
