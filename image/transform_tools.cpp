@@ -40,6 +40,13 @@ struct TransformState {
   Words rotation_keep;
   BoxFigure keep_box;
   bool kept = false;
+  // The last orbit: its centre and angle, and the disc where it went (its
+  // bordered image as written there) for orbrep.
+  bool orbited = false;
+  Point orbit_centre;
+  int orbit_angle = 0;
+  CircleFigure orbit_disc;
+  Words orbit_image;
 };
 
 // An area of the screen w x h from (x, y), row 0 first; places off the
@@ -415,6 +422,98 @@ int typed_percentage(Context& ctx) {
   }
 }
 
+
+// ---- Orbits ----
+
+// The box of a disc: its centre, the radius in rows and aspect(r) columns.
+BoxFigure disc_box(Context& ctx, const CircleFigure& c) {
+  const entry::Aspect a = entry::aspect(ctx);
+  const int rx = aspect_x(c.r, a.x, a.y);
+  return ordered_box({c.cx - rx, c.cy - c.r, c.cx + rx, c.cy + c.r, 0, 0});
+}
+
+// The test of a disc's pixels, aspect-corrected.
+bool in_disc(Context& ctx, const CircleFigure& c, int x, int y) {
+  const entry::Aspect a = entry::aspect(ctx);
+  const std::int64_t dx = static_cast<std::int64_t>(x - c.cx) * a.y;
+  const std::int64_t dy = static_cast<std::int64_t>(y - c.cy) * a.x;
+  const std::int64_t r = static_cast<std::int64_t>(c.r) * a.x;
+  return dx * dx + dy * dy <= r * r;
+}
+
+// A press in the picture that is not on `centre` (no direction from there).
+Point press_away_from(Context& ctx, std::string_view code, Point centre) {
+  for (;;) {
+    entry::message(ctx, {code});
+    if (entry::press(ctx) != entry::kPad) continue;
+    const Point p = entry::press_point(ctx);
+    if (p.x != centre.x || p.y != centre.y) return p;
+  }
+}
+
+// The disc image (bordered, of the disc's box) written with its centre at
+// `to`, turned by `degrees`, inside the disc only; the image as it is then
+// on the screen goes into the orbit memory.
+void place_disc(Context& ctx, const Words& image, const CircleFigure& disc, Point orbit, int degrees, Point to) {
+  Pixels& pixels = ctx.get<Pixels>();
+  const BoxFigure from = disc_box(ctx, disc);
+  const TurnSource source{image, from.width(), from.height(), disc.cx - from.x1, disc.cy - from.y1,
+                          pixels.background_colour};
+  const Turn turn = turn_of_degrees(degrees);
+  const CircleFigure there{to.x, to.y, disc.r};
+  const BoxFigure box = disc_box(ctx, there);
+  ModeSettings settings = current_mode_settings(ctx);
+  settings.draw_mode = mode::kNormal;
+  painting_preparation(ctx, settings);
+  const entry::Aspect a = entry::aspect(ctx);
+  for (int x = box.x1; x <= box.x2; ++x) {
+    if (esc_pressed(ctx)) escape(ctx);
+    for (int y = box.y1; y <= box.y2; ++y) {
+      if (!in_disc(ctx, there, x, y)) continue;
+      // The same place of the disc in its old box.
+      const int ax = x - to.x + source.cx;
+      const int ay = y - to.y + source.cy;
+      const std::uint32_t v =
+          turn.none() ? image[static_cast<std::size_t>(ay + 1) * (from.width() + 2) + ax + 1]
+                      : turned_pixel(source, turn, ax, ay, a.x, a.y);
+      pixels.pipeline().set_write_colour(v);
+      pixels.put_pixel(x, y);
+    }
+  }
+  TransformState& state = ctx.get<TransformState>();
+  state.orbited = true;
+  state.orbit_centre = orbit;
+  state.orbit_angle = degrees;
+  state.orbit_disc = there;
+  state.orbit_image = bordered_area(pixels, box.x1, box.y1, box.width(), box.height());
+}
+
+// Where a point goes turned about `o` by `degrees` (horizontal distances
+// converted to rows for the turn).
+Point orbited(Context& ctx, Point o, Point p, int degrees) {
+  const entry::Aspect a = entry::aspect(ctx);
+  const Turn t = turn_of_degrees(degrees);
+  const int dx = aspect_y(p.x - o.x, a.x, a.y);
+  const int dy = p.y - o.y;
+  const int nx = scale(dx, t.cosine, 1000) - scale(dy, t.sine, 1000);
+  const int ny = scale(dx, t.sine, 1000) + scale(dy, t.cosine, 1000);
+  return {o.x + aspect_x(nx, a.x, a.y), o.y + ny};
+}
+
+// ---- Shear ----
+
+// The box's edge nearest the press: 0 bottom, 1 top (rows shift), 2 left,
+// 3 right (columns shift); -1 when none is within 5 pixels.
+int sheared_edge(const BoxFigure& b, Point p) {
+  const bool across = p.x >= b.x1 - 5 && p.x <= b.x2 + 5;
+  const bool along = p.y >= b.y1 - 5 && p.y <= b.y2 + 5;
+  if (across && std::abs(p.y - b.y1) <= 5) return 0;
+  if (across && std::abs(p.y - b.y2) <= 5) return 1;
+  if (along && std::abs(p.x - b.x1) <= 5) return 2;
+  if (along && std::abs(p.x - b.x2) <= 5) return 3;
+  return -1;
+}
+
 }  // namespace
 
 // ---- _moves ----
@@ -563,6 +662,91 @@ void spin(Context& ctx) {
   feedback(ctx);
 }
 
+void orbit(Context& ctx) {
+  wait_release(ctx);
+  ScreenGuard guard(ctx);
+  Pixels& pixels = ctx.get<Pixels>();
+  const CircleFigure disc = enter_circle(ctx);
+  const Point centre{disc.cx, disc.cy};
+  const Point o = press_away_from(ctx, "~orbita", centre);
+  const Point target = press_away_from(ctx, "~orbitb", o);
+  entry::done(ctx);
+  int degrees = bearing(ctx, o.x, o.y, target) - bearing(ctx, o.x, o.y, centre);
+  while (degrees > 180) degrees -= 360;
+  while (degrees <= -180) degrees += 360;
+  const BoxFigure box = disc_box(ctx, disc);
+  const Words image = bordered_area(pixels, box.x1, box.y1, box.width(), box.height());
+  guard.disarm();
+  place_disc(ctx, image, disc, o, degrees, orbited(ctx, o, centre, degrees));
+  feedback(ctx);
+}
+
+void orbrep(Context& ctx) {
+  TransformState& state = ctx.get<TransformState>();
+  if (!state.orbited) {
+    show_and_wait(ctx, {"~orbitc"});
+    return;
+  }
+  hide_palette_window(ctx);
+  const Words image = state.orbit_image;
+  const CircleFigure disc = state.orbit_disc;
+  const Point to = orbited(ctx, state.orbit_centre, {disc.cx, disc.cy}, state.orbit_angle);
+  place_disc(ctx, image, disc, state.orbit_centre, state.orbit_angle, to);
+  feedback(ctx);
+}
+
+void shear(Context& ctx) {
+  wait_release(ctx);
+  ScreenGuard guard(ctx);
+  Pixels& pixels = ctx.get<Pixels>();
+  const BoxFigure b = enter_box(ctx);
+  int edge = -1;
+  Point grip;
+  while (edge < 0) {
+    entry::message(ctx, {"~sheara"});
+    if (entry::press(ctx) != entry::kPad) continue;
+    grip = entry::press_point(ctx);
+    edge = sheared_edge(b, grip);
+  }
+  Point fixed;
+  for (;;) {
+    entry::message(ctx, {"~shearb"});
+    if (entry::press(ctx) == entry::kPad) {
+      fixed = entry::press_point(ctx);
+      break;
+    }
+  }
+  entry::done(ctx);
+  const bool rows = edge < 2;
+  // The moving edge's offset; the opposite edge stays.
+  const int offset = rows ? fixed.x - grip.x : fixed.y - grip.y;
+  const Words area = read_box(pixels, b);
+  guard.disarm();
+  const int w = b.width();
+  const int h = b.height();
+  const int lines = rows ? h : w;
+  const int length = rows ? w : h;
+  const bool far = edge == 1 || edge == 3;
+  clear_rectangle(pixels, b.x1, b.y1, b.x2, b.y2);
+  for (int i = 0; i < lines; ++i) {
+    if (esc_pressed(ctx)) escape(ctx);
+    const int k = far ? i : lines - 1 - i;
+    const int shift = lines > 1 ? scale(offset, k, lines - 1) : offset;
+    Words line(static_cast<std::size_t>(length));
+    for (int j = 0; j < length; ++j) {
+      line[static_cast<std::size_t>(j)] =
+          rows ? area[static_cast<std::size_t>(i) * w + j] : area[static_cast<std::size_t>(j) * w + i];
+    }
+    if (rows) {
+      write_area(ctx, line, b.x1 + shift, b.y1 + i, length, 1, Write::kCopy);
+    } else {
+      write_area(ctx, line, b.x1 + i, b.y1 + shift, 1, length, Write::kCopy);
+    }
+  }
+  keep_as_last(ctx, b);
+  feedback(ctx);
+}
+
 void undor(Context& ctx) {
   TransformState& state = ctx.get<TransformState>();
   if (!state.kept) {
@@ -665,9 +849,9 @@ const ToolEntry kMovesTools[] = {
     {dup, "dup"},       {reflect, "reflect"}, {nullptr, ""},
 };
 
-// `orbit` `orbrep` `shear` join the table when they are built.
 const ToolEntry kRotsTools[] = {
-    {blkrot, "blkrot"}, {spin, "spin"}, {undor, "undor"}, {relmem, "relmem"}, {nullptr, ""},
+    {blkrot, "blkrot"}, {spin, "spin"},   {orbit, "orbit"},   {orbrep, "orbrep"},
+    {undor, "undor"},   {shear, "shear"}, {relmem, "relmem"}, {nullptr, ""},
 };
 
 const ToolEntry kScalesTools[] = {

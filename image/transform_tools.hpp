@@ -26,6 +26,12 @@ void reflect(Context& ctx);
 void blkrot(Context& ctx);
 // A disc turned about its centre by the rotation dial.
 void spin(Context& ctx);
+// A disc moved round an orbit centre to a target, turned by the same
+// angle; orbrep repeats the last orbit from where the disc went.
+void orbit(Context& ctx);
+void orbrep(Context& ctx);
+// A box made a parallelogram by dragging one of its edges along itself.
+void shear(Context& ctx);
 // The last blkrot undone, and its keep released.
 void undor(Context& ctx);
 void relmem(Context& ctx);

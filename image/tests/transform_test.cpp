@@ -288,5 +288,43 @@ TEST_F(TransformTools, BlkrotTurnsASquareAndUndorPutsItBack) {
   EXPECT_TRUE(picture() == before);
 }
 
+TEST_F(TransformTools, OrbitCarriesTheDiscRoundAndOrbrepRepeatsIt) {
+  const auto before = picture();
+  error_box_press();
+  play("\norbrep -1 -1 ");
+  EXPECT_TRUE(picture() == before) << "no orbit yet";
+  // The disc at (100, 100), radius 10, half way round (200, 100); the
+  // press on the orbit centre for the target is passed over.
+  play("\norbit -1 -1 " + at(100, 100) + at(110, 100) + at(400, 50) + at(200, 100) + at(200, 100) + at(300, 100));
+  ASSERT_EQ(errors(), 0);
+  for (int y = -10; y <= 10; ++y) {
+    for (int x = -10; x <= 10; ++x) {
+      if (x * x + y * y > 100) continue;
+      ASSERT_EQ(now(300 + x, 100 + y) & 0xFFFFFF, px(before, 100 - x, 100 - y) & 0xFFFFFF) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(now(100, 100), px(before, 100, 100)) << "the disc is copied";
+  play("\norbrep -1 -1 ");
+  for (int y = -10; y <= 10; ++y) {
+    for (int x = -10; x <= 10; ++x) {
+      if (x * x + y * y > 100) continue;
+      ASSERT_EQ(now(100 + x, 100 + y) & 0xFFFFFF, px(before, 100 + x, 100 + y) & 0xFFFFFF) << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(TransformTools, ShearSlidesTheDraggedEdgeAndKeepsTheOpposite) {
+  const auto before = picture();
+  // The top edge of (50, 50) - (59, 59) dragged 9 columns right.
+  play("\nshear -1 -1 " + box(50, 50, 59, 59) + at(55, 59) + at(64, 59));
+  ASSERT_EQ(errors(), 0);
+  for (int j = 0; j < 10; ++j) {
+    EXPECT_EQ(now(59 + j, 59), px(before, 50 + j, 59));
+    EXPECT_EQ(now(50 + j, 50), px(before, 50 + j, 50));
+    EXPECT_EQ(now(51 + j, 51), px(before, 50 + j, 51));
+  }
+  EXPECT_EQ(now(50, 59), background()) << "what the parallelogram leaves of the box is cleared";
+}
+
 }  // namespace
 }  // namespace pictra
