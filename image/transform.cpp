@@ -115,6 +115,68 @@ std::vector<std::uint32_t> resample_line(std::span<const std::uint32_t> source, 
   return out;
 }
 
+std::vector<std::uint32_t> remap_line(std::span<const std::uint32_t> source, int n) {
+  std::vector<std::uint32_t> out;
+  const int m = static_cast<int>(source.size());
+  if (m < 1 || n < 1) return out;
+  const std::size_t want = static_cast<std::size_t>(n);
+  out.reserve(want);
+  if (n <= m) {
+    if (n == m) return {source.begin(), source.end()};
+    int acc = n / 2;
+    int count = 0;
+    Channels sum{};
+    for (int i = 0; i < m && out.size() < want; ++i) {
+      const Channels c = channels(source[static_cast<std::size_t>(i)]);
+      for (int k = 0; k < 3; ++k) sum[k] += c[k];
+      ++count;
+      acc += n;
+      if (acc > m) {
+        Channels mean{};
+        for (int k = 0; k < 3; ++k) mean[k] = sum[k] / count;
+        out.push_back(colour_of(mean));
+        acc -= m;
+        count = 0;
+        sum = {};
+      }
+    }
+    if (out.size() < want) {
+      Channels mean = channels(source.back());
+      if (count > 0) {
+        for (int k = 0; k < 3; ++k) mean[k] = sum[k] / count;
+      }
+      out.push_back(colour_of(mean));
+    }
+    return out;
+  }
+  Channels prev = channels(source[0]);
+  std::size_t next_index = 0;
+  int acc = -m;
+  int pending = 0;
+  for (int j = 0; j < n; ++j) {
+    ++pending;
+    acc += m;
+    if (acc > n && next_index + 1 < source.size()) {
+      const Channels next = channels(source[++next_index]);
+      for (int k = 0; k < pending; ++k) {
+        Channels c{};
+        for (int ch = 0; ch < 3; ++ch) {
+          const int diff = next[ch] - prev[ch];
+          const int step = std::max(0, ((k + 1) * std::abs(diff) - 1) / pending);
+          c[ch] = prev[ch] + (diff < 0 ? -step : step);
+        }
+        out.push_back(colour_of(c));
+      }
+      acc -= n;
+      pending = 0;
+      prev = next;
+    }
+  }
+  const std::uint32_t last = colour_of(channels(source.back()));
+  for (; pending > 0; --pending) out.push_back(last);
+  return out;
+}
+
 std::vector<std::uint32_t> rescale(std::span<const std::uint32_t> source, int sw, int sh, int dw, int dh) {
   std::vector<std::uint32_t> rows(static_cast<std::size_t>(dw) * static_cast<std::size_t>(sh));
   for (int y = 0; y < sh; ++y) {

@@ -34,6 +34,14 @@ MirrorFlags mirror_flags(int code);
 // d + 1 pixels; a one-pixel source (s = 0) fills the line with its pixel.
 std::vector<std::uint32_t> resample_line(std::span<const std::uint32_t> source, int d);
 
+// The resampling of the warps (and of the outline remap): a line of m
+// pixels into n (m, n >= 1), the shrink rule for n <= m with its sum
+// started at n / 2, else the stretch rule started at -m. Writes exactly n
+// pixels and copies a line of equal length unchanged: a shrink writes the
+// mean of the pixels still pending at the end, a stretch the positions
+// still pending as the last source pixel.
+std::vector<std::uint32_t> remap_line(std::span<const std::uint32_t> source, int n);
+
 // The box rescale: rows resampled from sw to dw pixels, then the columns
 // of that from sh to dh. Pixels row by row, row 0 first.
 std::vector<std::uint32_t> rescale(std::span<const std::uint32_t> source, int sw, int sh, int dw, int dh);

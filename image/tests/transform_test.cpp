@@ -50,6 +50,23 @@ TEST(LineResampling, EveryPairWritesTheWholeDestination) {
   }
 }
 
+TEST(RemapResampling, WritesExactlyNAndCopiesEqualLengths) {
+  for (int m = 1; m <= 128; ++m) {
+    std::vector<std::uint32_t> source;
+    for (int i = 0; i < m; ++i) source.push_back(make_colour(i, 200 - i, 9));
+    for (int n = 1; n <= 128; ++n) {
+      const auto out = remap_line(source, n);
+      ASSERT_EQ(out.size(), static_cast<std::size_t>(n)) << "m " << m << " n " << n;
+      if (m == n) {
+        ASSERT_EQ(out, source) << "m " << m;
+      }
+    }
+  }
+  // 2 into 5: the last positions pending are the last source pixel.
+  EXPECT_EQ(reds_of(remap_line(reds({0, 8}), 5)).back(), 8);
+  EXPECT_EQ(reds_of(remap_line(reds({10, 20, 30}), 1)), (std::vector<int>{20})) << "all three pending";
+}
+
 TEST(DirectionCode, ShortDragsAreIgnoredAndTheRestFallIntoEightCodes) {
   struct Case {
     int dx, dy, code;
