@@ -17,7 +17,6 @@ const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};
 const ToolEntry kScannerTools[] = {{nullptr, ""}};
-const ToolEntry kWarpsTools[] = {{nullptr, ""}};
 const ToolEntry kGridsTools[] = {{nullptr, ""}};
 const ToolEntry kPolyTools[] = {{nullptr, ""}};
 const ToolEntry kVideoBoxTools[] = {{nullptr, ""}};

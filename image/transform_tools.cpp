@@ -1,6 +1,7 @@
 #include "image/transform_tools.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "core/script.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "image/cells.hpp"
 #include "image/store.hpp"
 #include "image/tga_io.hpp"
 #include "image/transform.hpp"
@@ -514,6 +516,108 @@ int sheared_edge(const BoxFigure& b, Point p) {
   return -1;
 }
 
+// ---- Warps ----
+
+// Which side of the line a-b the point c lies: > 0 to the left.
+long long side(Point a, Point b, Point c) {
+  return static_cast<long long>(b.x - a.x) * (c.y - a.y) - static_cast<long long>(b.y - a.y) * (c.x - a.x);
+}
+bool segments_cross(Point a, Point b, Point c, Point d) {
+  const long long d1 = side(a, b, c);
+  const long long d2 = side(a, b, d);
+  const long long d3 = side(c, d, a);
+  const long long d4 = side(c, d, b);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// The four corners of the warp: the cell's lower left, lower right, upper
+// right and upper left go there. Corners whose sides cross are asked again.
+std::array<Point, 4> warp_corners(Context& ctx) {
+  static constexpr std::string_view kCodes[] = {"~warpa", "~warpb", "~warpc", "~warpd"};
+  for (;;) {
+    std::array<Point, 4> p{};
+    for (int i = 0; i < 4; ++i) {
+      for (;;) {
+        entry::message(ctx, {"~warp", kCodes[i]});
+        if (entry::press(ctx) == entry::kPad) break;
+      }
+      p[static_cast<std::size_t>(i)] = entry::press_point(ctx);
+    }
+    if (!segments_cross(p[0], p[1], p[2], p[3]) && !segments_cross(p[1], p[2], p[3], p[0])) return p;
+    show_and_wait(ctx, {"~warpg"});
+  }
+}
+
+Point between(Point a, Point b, int k, int n) {
+  if (n <= 0) return a;
+  return {a.x + scale(b.x - a.x, k, n), a.y + scale(b.y - a.y, k, n)};
+}
+
+// The cell drawn into the quadrilateral, a line at a time from its lower
+// edge to its upper one, each line resampled along its length; with
+// `perspective` the cell's rows are spaced as a receding plane whose near
+// edge is the longer of the two.
+void warp_cell(Context& ctx, Image& cell, const std::array<Point, 4>& p, bool perspective) {
+  Pixels& pixels = ctx.get<Pixels>();
+  const int w = cell.width;
+  const int h = cell.height;
+  Words words(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) tga::get_span(cell, 0, y, w, words.data() + static_cast<std::ptrdiff_t>(y) * w);
+  const auto span = [](Point a, Point b) { return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)); };
+  const int lines = std::max({h, span(p[0], p[3]) + 1, span(p[1], p[2]) + 1});
+  // The rows of the drawn lines: the columns resampled to `lines`, or the
+  // rows picked by the perspective.
+  Words rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(lines));
+  const long long near = std::max(1, span(p[0], p[1]));
+  const long long far = std::max(1, span(p[3], p[2]));
+  Words column(static_cast<std::size_t>(h));
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) column[static_cast<std::size_t>(y)] = words[static_cast<std::size_t>(y) * w + x];
+    const Words stretched = remap_line(column, lines);
+    for (int t = 0; t < lines; ++t) {
+      std::uint32_t v = stretched[static_cast<std::size_t>(t)];
+      if (perspective && lines > 1) {
+        // Screen fraction t / (lines - 1) to the cell's fraction.
+        const long long tn = t;
+        const long long tf = lines - 1 - t;
+        const long long num = tn * far;
+        const long long den = tn * far + tf * near;
+        const int y = den > 0 ? static_cast<int>(scale_wide(num, h - 1, den)) : 0;
+        v = column[static_cast<std::size_t>(std::clamp(y, 0, h - 1))];
+      }
+      rows[static_cast<std::size_t>(t) * w + x] = v;
+    }
+  }
+  ModeSettings settings = current_mode_settings(ctx);
+  settings.draw_mode = mode::kNormal;
+  painting_preparation(ctx, settings);
+  for (int t = 0; t < lines; ++t) {
+    if (esc_pressed(ctx)) escape(ctx);
+    const Point a = between(p[0], p[3], t, lines - 1);
+    const Point b = between(p[1], p[2], t, lines - 1);
+    const int n = span(a, b) + 1;
+    const Words line = remap_line(std::span<const std::uint32_t>(rows).subspan(static_cast<std::size_t>(t) * w, static_cast<std::size_t>(w)), n);
+    for (int k = 0; k < n; ++k) {
+      const Point q = between(a, b, k, n - 1);
+      pixels.pipeline().set_write_colour(line[static_cast<std::size_t>(k)]);
+      pixels.put_pixel(q.x, q.y);
+    }
+  }
+}
+
+void warp_tool(Context& ctx, bool perspective) {
+  wait_release(ctx);
+  Image* cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  ScreenGuard guard(ctx);
+  const std::array<Point, 4> corners = warp_corners(ctx);
+  show_unless_playback(ctx, {"~warpe"});
+  guard.disarm();
+  warp_cell(ctx, *cell, corners, perspective);
+  show_unless_playback(ctx);
+  feedback(ctx);
+}
+
 }  // namespace
 
 // ---- _moves ----
@@ -857,6 +961,32 @@ const ToolEntry kRotsTools[] = {
 const ToolEntry kScalesTools[] = {
     {distort, "distort"}, {sscale, "sscale"}, {iscale, "iscale"}, {pctscal, "pctscal"},
     {pixlate, "pixlate"}, {nullptr, ""},
+};
+
+// ---- _warps ----
+
+void getcell(Context& ctx) {
+  wait_release(ctx);
+  const BoxFigure b = enter_box(ctx);
+  ImageHandle cell = ctx.get<ImageStore>().make(b.width(), b.height());
+  if (!cell) {
+    show_and_wait(ctx, {"~mem"});
+    return;
+  }
+  hide_palette_window(ctx);
+  const Words area = read_box(ctx.get<Pixels>(), b);
+  for (int y = 0; y < b.height(); ++y) {
+    tga::put_span(*cell, 0, y, b.width(), area.data() + static_cast<std::ptrdiff_t>(y) * b.width());
+  }
+  ctx.get<Cells>().push(cell.take());
+  feedback(ctx);
+}
+
+void warpcel(Context& ctx) { warp_tool(ctx, false); }
+void perspct(Context& ctx) { warp_tool(ctx, true); }
+
+const ToolEntry kWarpsTools[] = {
+    {getcell, "getcell"}, {warpcel, "warpcel"}, {perspct, "perspct"}, {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -1,4 +1,4 @@
-// The image transforms of the _moves, _rots and _scales groups: moving,
+// The image transforms of the _moves, _rots, _scales and _warps groups: moving,
 // copying, mirroring, cropping and tiling a box of the picture, turning a
 // box or a disc, and rescaling, enlarging and mosaicking a box. The pixel
 // kernels are image/transform.hpp; the choices are docs/transforms.md.
@@ -45,5 +45,14 @@ void pctscal(Context& ctx);
 void iscale(Context& ctx);
 // A box divided into cells, each filled with its mean colour.
 void pixlate(Context& ctx);
+
+// A box of the picture kept as a new cell at the head of the list, for the
+// warps.
+void getcell(Context& ctx);
+// A picked cell drawn into four pressed corners: its rows resampled along
+// lines between the left and right sides; perspct spaces the rows as a
+// plane receding toward the shorter side.
+void warpcel(Context& ctx);
+void perspct(Context& ctx);
 
 }  // namespace pictra

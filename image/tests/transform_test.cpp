@@ -122,6 +122,7 @@ class TransformTools : public testing::CellsTest {
     register_tools(*ctx, kMovesTools);
     register_tools(*ctx, kRotsTools);
     register_tools(*ctx, kScalesTools);
+    register_tools(*ctx, kWarpsTools);
     pixels().aspx = 1;
     pixels().aspy = 1;
     fill_random(5);
@@ -341,6 +342,42 @@ TEST_F(TransformTools, ShearSlidesTheDraggedEdgeAndKeepsTheOpposite) {
     EXPECT_EQ(now(51 + j, 51), px(before, 50 + j, 51));
   }
   EXPECT_EQ(now(50, 59), background()) << "what the parallelogram leaves of the box is cleared";
+}
+
+TEST_F(TransformTools, GetcellKeepsTheBoxAndWarpcelOntoItsOwnRectangleCopiesIt) {
+  const auto before = picture();
+  play("\ngetcell -1 -1 " + box(10, 10, 29, 24));
+  ASSERT_EQ(errors(), 0);
+  ASSERT_EQ(cells().head()->width, 20);
+  std::uint32_t p = 0;
+  tga::get_span(*cells().head(), 19, 14, 1, &p);
+  EXPECT_EQ(p, px(before, 29, 24));
+  // Corners of a 20 x 15 rectangle, after a crossed set that is asked again.
+  error_box_press();
+  play("\nwarpcel -1 -1 *cn 0 0 0 " + at(100, 100) + at(119, 114) + at(119, 100) + at(100, 114) + at(100, 100) +
+       at(119, 100) + at(119, 114) + at(100, 114));
+  ASSERT_EQ(errors(), 0);
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(now(100 + x, 100 + y), px(before, 10 + x, 10 + y) & 0xFFFFFF) << x << ", " << y;
+  }
+  play("\nperspct -1 -1 *cn 0 0 0 " + at(200, 100) + at(219, 100) + at(219, 114) + at(200, 114));
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(now(200 + x, 100 + y), px(before, 10 + x, 10 + y) & 0xFFFFFF) << x << ", " << y;
+  }
+}
+
+TEST_F(TransformTools, PerspctCrowdsTheRowsTowardTheShorterSide) {
+  Image* cell = store().allocate(10, 21);
+  for (int y = 0; y < 21; ++y) tga::fill_span(*cell, 0, y, 10, make_colour(y * 10, 0, 0));
+  cells().push(cell);
+  // Near side 100 wide, far side 20 wide: half way up the screen shows
+  // about a sixth of the cell (19 / (19 + 99) of its 20 rows), not half.
+  play("\nperspct -1 -1 *cn 0 0 0 " + at(100, 100) + at(199, 100) + at(159, 139) + at(140, 139));
+  ASSERT_EQ(errors(), 0);
+  EXPECT_EQ(red(now(150, 100)), 0);
+  EXPECT_GE(red(now(150, 120)), 30);
+  EXPECT_LE(red(now(150, 120)), 40);
+  EXPECT_EQ(red(now(150, 139)), 200);
 }
 
 }  // namespace
