@@ -269,6 +269,10 @@ TEST_F(TransformTools, SscaleHoldsProportionsAndCopesWithARow) {
   // Below it, the y from the x (211 x 9 / 19 = 100).
   play("\nsscale -1 -1 " + box(10, 10, 29, 19) + box(100, 100, 311, 120));
   EXPECT_EQ(ctx->get<ShapeState>().last_box, (BoxFigure{100, 100, 311, 200, 205, 150}));
+  // Over the whole screen: the largest box of 19 : 9, centred; the width's
+  // ratio is the smaller, so the width is the screen's.
+  play("\nsscale -1 -1 " + box(10, 10, 29, 19) + box(0, 0, 511, 399));
+  EXPECT_EQ(ctx->get<ShapeState>().last_box, (BoxFigure{0, 78, 511, 320, 255, 199}));
   // A source one row high holds only the x.
   play("\nsscale -1 -1 " + box(10, 10, 29, 10) + box(100, 100, 139, 150));
   ASSERT_EQ(errors(), 0);
@@ -378,6 +382,38 @@ TEST_F(TransformTools, PerspctCrowdsTheRowsTowardTheShorterSide) {
   EXPECT_GE(red(now(150, 120)), 30);
   EXPECT_LE(red(now(150, 120)), 40);
   EXPECT_EQ(red(now(150, 139)), 200);
+}
+
+TEST_F(TransformTools, ARecordedReflectAndBlkrotPlayBackToTheSamePicture) {
+  const auto before = picture();
+  hover(5, 5);  // read by the tool's wait for the pen's release
+  press(10, 10);
+  press(29, 29);
+  press(500, 390);
+  press(100, 200);
+  press(160, 205);  // rightwards
+  const std::string mirrored = record_run("reflect", reflect);
+  EXPECT_NE(mirrored.find(" *rf 1 "), std::string::npos) << mirrored;
+  EXPECT_EQ(now(10, 12), px(before, 29, 12));
+  hover(5, 5);
+  press(10, 10);
+  press(29, 29);
+  press(500, 390);
+  press(40, 19);
+  press(19, 40);  // a quarter turn about (19, 19)
+  const std::string turned = record_run("blkrot", blkrot);
+  const auto after = picture();
+  ASSERT_FALSE(after == before);
+  Image& screen = pixels().screen;
+  for (int y = 0; y < screen.height; ++y) tga::put_span(screen, 0, y, screen.width, before.data() + y * 512);
+  fresh_run();
+  register_tools(*ctx, kMovesTools);
+  register_tools(*ctx, kRotsTools);
+  pixels().aspx = 1;
+  pixels().aspy = 1;
+  play(mirrored + turned);
+  EXPECT_EQ(errors(), 0);
+  EXPECT_TRUE(picture() == after);
 }
 
 }  // namespace
