@@ -56,8 +56,10 @@ TEST_F(FrameMemoryTest, ThePictureSurvivesARestartWhenItsFileIsNamed) {
     ASSERT_EQ(board_startup(ctx), 0);
     clear_screen(ctx, 0x00336699);
     first.platform.board->row(5)[7] = 0x80ABCDEF;
-    // Already in the file while the run goes on, so a run that ends at
-    // once (Ctrl-X, or worse) loses nothing.
+    // In the file within a second while the run goes on, so a run that
+    // is killed loses at most its last second.
+    first.platform.board->tick_file(0);
+    first.platform.board->tick_file(platform::FrameFile::kWriteInterval);
     const std::string bytes = slurp(file);
     ASSERT_EQ(bytes.size(), platform::FrameFile::kFileBytes);
     EXPECT_EQ(bytes.substr(16 + (5 * 512 + 7) * 4, 4), std::string("\xEF\xCD\xAB\x80", 4));
