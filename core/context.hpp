@@ -32,6 +32,7 @@ struct Options {
   std::string snapshot_file;      // --snapshot FILE: the picture as binary PPM at the end
   std::string screen_dump_file;   // --screen-dump FILE: the text screen at the end
   std::string frame_file;         // --frame-file FILE: frame memory kept in a file
+  int max_seconds = 0;            // --max-seconds N: a headless run ends after N seconds (0: no limit)
 
   // For tests: called with the run's context before the program starts,
   // and at its end before the context goes.

@@ -9,6 +9,22 @@
 
 namespace pictra {
 
+namespace {
+
+// A whole number of seconds from 1 to a day; anything else sets no limit
+// (0), which the run then reports.
+int parse_max_seconds(const std::string& text) {
+  if (text.empty() || text.size() > 6) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 86400 ? n : -1;
+}
+
+}  // namespace
+
 Options parse_command_line(const std::vector<std::string>& argv) {
   Options o;
   for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -29,6 +45,10 @@ Options parse_command_line(const std::vector<std::string>& argv) {
       value(o.screen_dump_file);
     } else if (a == "--frame-file") {
       value(o.frame_file);
+    } else if (a == "--max-seconds") {
+      std::string n;
+      value(n);
+      o.max_seconds = parse_max_seconds(n);
     } else {
       o.args.push_back(a);
     }
@@ -76,6 +96,12 @@ int run_program(platform::Platform& platform, Options options) {
   RunView view(ctx);
   platform.view = &view;
   platform.on_input_exhausted = [&ctx] { shutdown(ctx, 0); };
+  if (ctx.options.max_seconds < 0) {
+    ctx.platform.console->write("--max-seconds takes a whole number of seconds from 1 to 86400.\n");
+    platform.on_input_exhausted = nullptr;
+    platform.view = nullptr;
+    return 1;
+  }
   try {
     if (ctx.options.before_start) ctx.options.before_start(ctx);
     program_entry(ctx);

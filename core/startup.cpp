@@ -266,6 +266,7 @@ void program_entry(Context& ctx) {
   }
   run_startup(ctx);
   beep(ctx, 1000);
+  start_time_limit(ctx);
   scan_command_line(ctx);
   main_loop(ctx);
 }

@@ -167,6 +167,7 @@ RawPoint raw_for_cell(Context& ctx, int col, int row) {
 }
 
 int read_pen(Context& ctx) {
+  keep_time(ctx);
   PenState& pen = ctx.get<PenState>();
   TabletState& t = ctx.get<TabletState>();
   KeyboardState& keys = ctx.get<KeyboardState>();

@@ -143,6 +143,50 @@ TEST_F(FrameMemoryTest, AFileThatCannotServeIsReportedAndLeftAlone) {
   EXPECT_NE(b.console().find("another run"), std::string::npos) << b.console();
 }
 
+// A pen that another process's cut of the frame file falls between: the
+// run reads it while the file is cut to nothing and the picture changes.
+class CuttingTablet final : public platform::TabletDriver {
+ public:
+  CuttingTablet(platform::Platform& p, platform::VirtualClock& clock, std::string file)
+      : platform_(p), clock_(clock), file_(std::move(file)) {}
+  int call(std::int16_t block[7]) override {
+    if (block[0] != 0) return 1;  // open and close
+    clock_.advance(5);
+    ++reads_;
+    if (reads_ == 50) fs::resize_file(file_, 0);
+    if (reads_ == 60) platform_.board->row(3)[4] = 0x00C0FFEE;  // a write after the cut
+    if (reads_ == 300) cut_seen = fs::file_size(file_);
+    if (reads_ >= 400 && platform_.on_input_exhausted) platform_.on_input_exhausted();
+    return 0;  // no pen
+  }
+  std::uintmax_t cut_seen = 0;
+
+ private:
+  platform::Platform& platform_;
+  platform::VirtualClock& clock_;
+  std::string file_;
+  int reads_ = 0;
+};
+
+TEST_F(FrameMemoryTest, CuttingTheFileWhileTheProgramRunsDoesNotEndIt) {
+  const std::string file = (h.root() / "cut.mem").string();
+  testing::Harness run;
+  auto tablet = std::make_unique<CuttingTablet>(run.platform(), run.clock(), file);
+  CuttingTablet* t = tablet.get();
+  run.platform().tablet_override = std::move(tablet);
+  run.queue_tablet = false;
+  std::uintmax_t cut_seen = 0;
+  run.at_end = [&](Context&) { cut_seen = t->cut_seen; };
+  const testing::RunResult r = run.run({"--headless", "--frame-file", file});
+  EXPECT_EQ(r.exit_code, 0) << r.console;
+  // Within the run the file was whole again a second after the cut ...
+  EXPECT_EQ(cut_seen, platform::FrameFile::kFileBytes);
+  // ... and at its end it holds the picture with the write after the cut.
+  const std::string bytes = slurp(file);
+  ASSERT_EQ(bytes.size(), platform::FrameFile::kFileBytes);
+  EXPECT_EQ(bytes.substr(16 + (3 * 512 + 4) * 4, 4), std::string("\xEE\xFF\xC0\x00", 4));
+}
+
 TEST_F(FrameMemoryTest, ANamedFileIsFoundFromTheCurrentDirectory) {
   Machine m;
   m.platform.dos.set_current_dir(h.data_dir().string());
