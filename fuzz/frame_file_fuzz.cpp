@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The input as the whole file, and as the start of a file of the full
   // length (the rest from the input's bytes over again).
   open_and_check(dir / "as-is.mem", bytes);
-  if (size > 0 && size < FrameFile::kFileBytes) {
+  // (Only for inputs that start as a frame memory file does, since every
+  // other one is refused at its first bytes.)
+  if (size >= 8 && size < FrameFile::kFileBytes && bytes.compare(0, 8, "PICTRAFM") == 0) {
     std::string full(FrameFile::kFileBytes, '\0');
     for (std::size_t i = 0; i < full.size(); ++i) full[i] = bytes[i % size];
     open_and_check(dir / "full.mem", full);
