@@ -35,7 +35,8 @@ bench: deps
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?= -timeout=20 -rss_limit_mb=2048
 
-fuzz-build: deps
+fuzz-build:
+	@./tools/install-deps.sh fuzz
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTRA_TESTS=OFF -DPICTRA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
