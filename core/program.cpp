@@ -1,5 +1,7 @@
 #include "core/program.hpp"
 
+#include <cstring>
+
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
@@ -58,10 +60,18 @@ Options parse_command_line(const std::vector<std::string>& argv) {
 
 namespace {
 
+// The console line for a file the run could not write at its end.
+void cannot_write(Context& ctx, const std::string& name) {
+  const int err = ctx.platform.dos.last_error();
+  const std::string why = platform::is_disk_full(err) ? "the disk is full" : err != 0 ? std::strerror(err) : "";
+  ctx.platform.console->write("Cannot write " + name + (why.empty() ? "" : " (" + why + ")") +
+                              "; an old file of that name is kept.\n");
+}
+
 void write_file(Context& ctx, const std::string& name, const std::string& bytes) {
   platform::SaveFile out(ctx.platform.dos, name);
   if (out && out.file().write(bytes) && out.commit()) return;
-  ctx.platform.console->write("Cannot write " + name + "\n");
+  cannot_write(ctx, name);
 }
 
 // What the window shows of the run: the board's monitor and a line on the
@@ -117,7 +127,7 @@ int run_program(platform::Platform& platform, Options options) {
   platform.on_input_exhausted = nullptr;
   finish_shutdown(ctx);
   if (!ctx.options.snapshot_file.empty() && !write_snapshot(ctx, ctx.options.snapshot_file)) {
-    ctx.platform.console->write("Cannot write " + ctx.options.snapshot_file + "\n");
+    cannot_write(ctx, ctx.options.snapshot_file);
   }
   if (!ctx.options.screen_dump_file.empty()) {
     write_file(ctx, ctx.options.screen_dump_file, platform.screen.dump_utf8());
