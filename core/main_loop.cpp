@@ -8,16 +8,19 @@
 #include "core/standins.hpp"
 #include "core/timing.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line.hpp"
 #include "ui/dialogue_keys.hpp"
 #include "ui/menu_display.hpp"
 
 namespace pictra {
 
-PenEvent& pen_event(Context& ctx) { return ctx.get<LoopState>().pen; }
 
 ToolRecord* current_tool(Context& ctx) { return ctx.get<LoopState>().current_tool; }
 
-void set_current_tool(Context& ctx, ToolRecord* tool) { ctx.get<LoopState>().current_tool = tool; }
+void set_current_tool(Context& ctx, ToolRecord* tool) {
+  ctx.get<LoopState>().current_tool = tool;
+  show_tool(ctx);
+}
 
 namespace {
 
@@ -50,7 +53,7 @@ void run_column_tool(Context& ctx, int column, int item) {
   ToolRecord* tool = nth_tool(tools, item);
   if (tool == nullptr) return;
   feedback(ctx);
-  loop.current_tool = tool;
+  set_current_tool(ctx, tool);
   loop.step_tool = tool;
   record_head(ctx, tool->name, tool->size, tool->colour);
   const bool bound = tool->letter() != 'b';
@@ -75,7 +78,7 @@ void run_strip_tool(Context& ctx, int strip, int item) {
   auto& loop = ctx.get<LoopState>();
   ToolRecord* tool = nth_tool(strip_tools(ctx, strip), item);
   if (tool == nullptr) return;
-  loop.current_tool = tool;
+  set_current_tool(ctx, tool);
   loop.step_tool = tool;
   feedback(ctx);
   record_head(ctx, tool->name, tool->size, tool->colour);
@@ -87,7 +90,7 @@ void run_strip_tool(Context& ctx, int strip, int item) {
 
 void act_on_press(Context& ctx, int region) {
   auto& loop = ctx.get<LoopState>();
-  PenEvent& pen = loop.pen;
+  PenEvent& pen = pen_event(ctx);
   const int item = pen.item;
   if (region == -1) {
     record_printf(ctx, "\n*pad %d %d %d %d %d ", pen.hovered ? 1 : 0, pen.lifted ? 1 : 0, pen.x, pen.y,

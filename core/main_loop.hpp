@@ -5,23 +5,11 @@
 #include <functional>
 
 #include "core/tool.hpp"
+#include "input/pen.hpp"  // the pen event, which the loop acts on
 
 namespace pictra {
 
-// What the last press was: filled by the pen layer with every press and by
-// script playback from the recorded numbers.
-struct PenEvent {
-  int region = 100;  // -1 pad area, 0-14 text-screen regions, 99 palette window, 100 nothing
-  int item = 100;    // row, swatch or icon number within the region
-  bool lifted = false;   // the pen left proximity while the program waited
-  bool hovered = false;  // the pen was seen in proximity without pressing
-  int x = 0;             // picture coordinates
-  int y = 0;
-  int pressure = 0;      // 0-31
-};
-
 struct LoopState {
-  PenEvent pen;
   // The tool whose handler last ran from a menu, a strip or a script line;
   // other code reads its name, size and colour.
   ToolRecord* current_tool = nullptr;
@@ -39,8 +27,8 @@ struct LoopState {
   std::function<void(Context&)> stroke;
 };
 
-PenEvent& pen_event(Context& ctx);
 ToolRecord* current_tool(Context& ctx);
+// Makes the tool current and shows its name on the status line at once.
 void set_current_tool(Context& ctx, ToolRecord* tool);
 
 // Never returns: the program ends through shutdown().

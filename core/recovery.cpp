@@ -2,13 +2,7 @@
 
 #include "core/context.hpp"
 #include "core/interaction.hpp"
-#include "core/main_loop.hpp"
 #include "core/script.hpp"
-#include "core/standins.hpp"
-#include "input/cursor.hpp"
-#include "input/pen.hpp"
-#include "ui/menu_hit.hpp"
-#include "ui/prompt_box.hpp"
 
 namespace pictra {
 
@@ -30,6 +24,10 @@ RecoveryPoint::~RecoveryPoint() {
 int recovery_depth(Context& ctx) { return ctx.get<RecoveryState>().depth; }
 
 AbortHooks& abort_hooks(Context& ctx) { return ctx.get<RecoveryState>().hooks; }
+
+void set_escape_step(Context& ctx, EscapeStep step, std::function<void(Context&)> routine) {
+  ctx.get<RecoveryState>().escape_steps[static_cast<std::size_t>(step)] = std::move(routine);
+}
 
 void set_prompt_handler(Context& ctx, PromptHandler handler) {
   ctx.get<RecoveryState>().prompt_handler = std::move(handler);
@@ -63,6 +61,12 @@ void run(Context& ctx, const std::function<void(Context&)>& hook) {
   if (hook) hook(ctx);
 }
 
+void run(Context& ctx, EscapeStep step) {
+  // A copy, so that a step may fill slots while it runs.
+  const auto routine = ctx.get<RecoveryState>().escape_steps[static_cast<std::size_t>(step)];
+  run(ctx, routine);
+}
+
 }  // namespace
 
 void escape(Context& ctx) {
@@ -74,18 +78,9 @@ void escape(Context& ctx) {
   {
     EscapingGuard guard(state);
     ++state.escapes;
-    remove_menu_cursor(ctx);
-    clear_prompt(ctx);
-    hide_palette_window(ctx);
-    remove_pen_cursor(ctx);
-    remove_rubber_band(ctx);
-
-    clamp_pen_into_picture(ctx);
-
-    reset_palette_mode(ctx);
-    PenEvent& pen = pen_event(ctx);
-    pen.lifted = true;
-    pen.hovered = true;
+    for (int step = 0; step < static_cast<int>(EscapeStep::kCount); ++step) {
+      run(ctx, static_cast<EscapeStep>(step));
+    }
 
     if (script_mode(ctx) == kRecording) rewind_recording_turn(ctx);
 
@@ -101,7 +96,7 @@ void escape(Context& ctx) {
 
     if (script_mode(ctx) == kPlayback) {
       close_script(ctx);
-      clear_prompt(ctx);
+      run(ctx, EscapeStep::kPromptBox);
       feedback(ctx);
     }
     ctx.platform.keyboard.drop_escapes();

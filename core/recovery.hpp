@@ -13,6 +13,8 @@
 // an abort pass to the eighth; only a push that saved is undone by its pop.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 
 #include "core/unwind.hpp"
@@ -37,6 +39,22 @@ struct AbortHooks {
   std::function<void(Context&)> pen_release;
 };
 
+// The escape action's tidying steps that belong to other subsystems, in the
+// order they run. Each subsystem fills its slot when its state is built
+// (the steps undo what that state shows or holds, so a state never built
+// needs none); an empty slot does nothing. The escape action itself knows
+// none of them.
+enum class EscapeStep {
+  kMenuCursor,     // ui: the menu cursor comes off the text screen
+  kPromptBox,      // ui: the prompt box is cleared (again after a playback ends)
+  kPaletteWindow,  // paint: the palette window is hidden
+  kPenCursor,      // input: the picture cursor comes off
+  kRubberBand,     // shapes: a rubber band comes off
+  kPen,            // input: the pen comes back into the picture, lifted and hovering
+  kPaletteMode,    // paint: the palette window's mode is reset
+  kCount
+};
+
 // Receives presses in the prompt box (row, pen x) while a tool has put one
 // there, and (-1, -1) after every other tool.
 using PromptHandler = std::function<void(Context&, int row, int x)>;
@@ -47,6 +65,7 @@ struct RecoveryState {
   int escapes = 0;        // escape actions taken in this run
   AbortHooks hooks;
   PromptHandler prompt_handler;
+  std::array<std::function<void(Context&)>, static_cast<std::size_t>(EscapeStep::kCount)> escape_steps;
 };
 
 class RecoveryPoint {
@@ -90,14 +109,17 @@ void with_recovery_point(Context& ctx, Body&& body) {
 int recovery_depth(Context& ctx);
 AbortHooks& abort_hooks(Context& ctx);
 
+// Fills a slot of the escape action's steps (replacing what was there).
+void set_escape_step(Context& ctx, EscapeStep step, std::function<void(Context&)> routine);
+
 // The prompt-box handler slot. An empty handler is the no-op.
 void set_prompt_handler(Context& ctx, PromptHandler handler);
 bool prompt_handler_installed(Context& ctx);
 void call_prompt_handler(Context& ctx, int row, int x);
 
-// The escape action: tidies the screen and the pen, rewinds a recording to
-// the start of the loop turn, runs the restore hooks, ends a playback and
-// unwinds to the innermost recovery point. Does nothing at depth 0 (during
+// The escape action: tidies the screen and the pen (the escape steps),
+// rewinds a recording to the start of the loop turn, runs the restore
+// hooks, ends a playback and unwinds to the innermost recovery point. Does nothing at depth 0 (during
 // start-up) and while its own steps run.
 void escape(Context& ctx);
 

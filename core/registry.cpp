@@ -1,5 +1,6 @@
 #include "core/registry.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -26,9 +27,16 @@ const ToolEntry* find_in_table(const ToolEntry* table, std::string_view name) {
 
 void register_tools(Context& ctx, const ToolEntry* table) {
   if (table == nullptr) return;
-  auto& registry = ctx.get<ToolRegistry>();
+  auto& tables = ctx.get<ToolRegistry>().tables;
+  // A table already there moves to the front; the others keep their order,
+  // so every lookup finds what a second copy at the front would give, and
+  // an opener run over and over leaves the registry as short as once.
+  if (auto it = std::find(tables.begin(), tables.end(), table); it != tables.end()) {
+    std::rotate(it, it + 1, tables.end());
+    return;
+  }
   try {
-    registry.tables.push_back(table);
+    tables.push_back(table);
   } catch (const std::bad_alloc&) {
     if (auto text = message_text(ctx, "~toolt01", false)) ctx.platform.console->write(*text);
     shutdown(ctx, 1);

@@ -1,7 +1,7 @@
 // The tool registry: the registered tool tables, searched newest first, so
 // a table registered later shadows same-named entries of earlier ones. At
 // the start of a run it holds the base table alone; tables are only ever
-// added.
+// added or moved to the head.
 #pragma once
 
 #include <string_view>
@@ -16,8 +16,8 @@ struct ToolRegistry {
   std::vector<const ToolEntry*> tables;  // oldest first
 };
 
-// Pushes a table at the head of the registry. Registering a table again is
-// harmless: lookups find the newer node first.
+// Puts a table at the head of the registry. A table registered again moves
+// to the head instead of being added twice.
 void register_tools(Context& ctx, const ToolEntry* table);
 
 // The first entry of the newest table whose name equals `name` exactly

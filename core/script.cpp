@@ -19,6 +19,7 @@ namespace pictra {
 namespace {
 
 constexpr std::size_t kMaxWord = 255;
+constexpr int kFullPressure = 31;  // the pen event's pressures run 0 to 31
 
 ScriptState& state(Context& ctx) { return ctx.get<ScriptState>(); }
 
@@ -63,10 +64,22 @@ void drop_stale_tools(Context& ctx) {
   tools.remove_if([&](const std::unique_ptr<ToolRecord>& r) { return r.get() != current; });
 }
 
+// Counts the heads run from tag reads for as long as one runs.
+class NestedHead {
+ public:
+  explicit NestedHead(ScriptState& s) : s_(s) { ++s_.nested_heads; }
+  ~NestedHead() { --s_.nested_heads; }
+  NestedHead(const NestedHead&) = delete;
+  NestedHead& operator=(const NestedHead&) = delete;
+
+ private:
+  ScriptState& s_;
+};
+
 // A tool head read from the script: the tool runs with the recorded size
 // and colour in a record of its own, which becomes the current tool.
 void run_head(Context& ctx, const ToolEntry& entry) {
-  const int size = read_tag_int(ctx);
+  const int size = read_tag_short(ctx);
   const std::int32_t colour = read_tag_colour(ctx);
   auto record = std::make_unique<ToolRecord>();
   record->name = std::string(entry_name(entry));
@@ -213,6 +226,18 @@ int read_tag_int(Context& ctx) {
   return *v;
 }
 
+int read_tag_short(Context& ctx) {
+  const int v = read_tag_int(ctx);
+  if (v < INT16_MIN || v > INT16_MAX) script_error(ctx);
+  return v;
+}
+
+int read_tag_pressure(Context& ctx) {
+  const int v = read_tag_int(ctx);
+  if (v < 0 || v > kFullPressure) script_error(ctx);
+  return v;
+}
+
 std::int32_t read_tag_colour(Context& ctx) {
   auto v = read_colour(ctx);
   if (!v) script_error(ctx);
@@ -226,6 +251,8 @@ std::string next_tag(Context& ctx) {
     if ((*word)[0] == '*') return *word;
     const ToolEntry* entry = lookup_tool(ctx, *word);
     if (entry == nullptr) return *word;
+    if (state(ctx).nested_heads >= kMaxNestedHeads) script_error(ctx);
+    NestedHead nested(state(ctx));
     run_head(ctx, *entry);
   }
 }
@@ -259,20 +286,20 @@ void playback_step(Context& ctx) {
     PenEvent& pen = pen_event(ctx);
     pen.hovered = read_tag_int(ctx) != 0;
     pen.lifted = read_tag_int(ctx) != 0;
-    pen.x = read_tag_int(ctx);
-    pen.y = read_tag_int(ctx);
-    pen.pressure = read_tag_int(ctx);
+    pen.x = read_tag_short(ctx);
+    pen.y = read_tag_short(ctx);
+    pen.pressure = read_tag_pressure(ctx);
     pen.region = -1;
     pad_action(ctx);
     pen.hovered = false;
     pen.lifted = false;
   } else if (*word == "*penexe") {
-    const int row = read_tag_int(ctx);
-    const int x = read_tag_int(ctx);
+    const int row = read_tag_short(ctx);
+    const int x = read_tag_short(ctx);
     call_prompt_handler(ctx, row, x);
   } else if (*word == "*lcrun") {
-    const int a = read_tag_int(ctx);
-    const int b = read_tag_int(ctx);
+    const int a = read_tag_short(ctx);
+    const int b = read_tag_short(ctx);
     colour_run_load(ctx, a, b);
   } else if (const ToolEntry* entry = lookup_tool(ctx, *word)) {
     run_head(ctx, *entry);

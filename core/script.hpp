@@ -34,6 +34,10 @@ enum ScriptMode { kInteractive = 0, kRecording = 1, kPlayback = 2 };
 
 constexpr int kMaxLoops = 4;
 constexpr int kMaxKeyValues = 100;
+// Tool heads met while a tag is read run inside the tool that waits for the
+// tag; a script that nests them deeper than this is a script error, so that
+// no script can exhaust the stack.
+constexpr int kMaxNestedHeads = 16;
 
 struct LoopLevel {
   int remaining = 0;
@@ -51,6 +55,7 @@ struct ScriptState {
   std::array<LoopLevel, kMaxLoops> loops{};
   int open_loops = 0;
   bool break_flag = false;     // Ctrl-A while recording inside a loop
+  int nested_heads = 0;        // heads now running from inside next_tag()
   std::array<char, 40> note{};  // the text of a note
   // Tool records made for script lines. The one that is the current tool
   // is kept when the others are dropped, since code reads the current tool
@@ -92,12 +97,18 @@ std::optional<std::int32_t> read_colour(Context& ctx);
 std::string read_bytes(Context& ctx, std::size_t n);
 // A number a tag must carry: anything else is a script error.
 int read_tag_int(Context& ctx);
+// A number that lands in a signed 16-bit field (a coordinate, a size): a
+// value outside -32768 to 32767 is a script error too.
+int read_tag_short(Context& ctx);
+// A pen pressure, 0 to 31; any other value is a script error.
+int read_tag_pressure(Context& ctx);
 std::int32_t read_tag_colour(Context& ctx);
 
 // Playback: the next tag. A word beginning with "*" is returned; a registry
 // name is a head, whose tool runs before reading goes on; any other word is
 // returned as it is, for the caller to find it is not its tag. A word that
-// cannot be read is a script error. Callers check the Esc key first.
+// cannot be read is a script error, and so is a head past kMaxNestedHeads
+// levels of heads run from tag reads. Callers check the Esc key first.
 std::string next_tag(Context& ctx);
 
 // Closes the script, shows "~anima" and performs the escape action.

@@ -243,7 +243,7 @@ void anmmsg(Context& ctx) {
     set_text_cursor(ctx, kPromptLeft, prompt_screen_row(kPromptRows - 6));
     write_text(ctx, prompt_label(ctx, "~qanimb"));
     set_text_cursor(ctx, kPromptLeft, prompt_screen_row(kPromptRows - 5));
-    const std::string note = read_line(ctx, kNoteLength);
+    const std::string note = type_line(ctx, kNoteLength);
     script.note = {};
     note.copy(script.note.data(), kNoteLength);
     record(ctx, "*m ");

@@ -3,6 +3,7 @@
 // Start-up steps they serve say so in the trace.
 #include "config/settings.hpp"
 #include "core/context.hpp"
+#include "core/recovery.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/script.hpp"
@@ -35,10 +36,11 @@ bool build_palette_window(Context& ctx) {
 }
 
 void load_default_palette(Context& ctx) { note_standin(ctx, "no palette, no status colours"); }
+StandinPalette::StandinPalette(Context& ctx) { set_escape_step(ctx, EscapeStep::kPaletteWindow, hide_palette_window); }
+
 bool palette_window_shown(Context& ctx) { return ctx.get<StandinPalette>().shown; }
 void show_palette_window(Context& ctx) { ++ctx.get<StandinPalette>().show_requests; }
 void hide_palette_window(Context& ctx) { ctx.get<StandinPalette>().shown = false; }
-void reset_palette_mode(Context&) {}
 void palette_press(Context&, int) {}
 void colour_run_load(Context&, int, int) {}
 void show_script_mode(Context& ctx) { show_script_state(ctx, script_mode(ctx)); }
@@ -54,7 +56,6 @@ void load_drawing_state(Context& ctx) {
 }
 void hide_mask_overlay(Context&) {}
 void reset_mask_display(Context&) {}
-void remove_rubber_band(Context&) {}
 void remove_overlays(Context&) {}
 
 }  // namespace pictra

@@ -28,14 +28,16 @@ void load_default_palette(Context& ctx);
 // The palette window (core/standin_devices.cpp): there is none to show, so
 // it is never shown unless a test says so; the requests to show it are
 // counted.
+// Built, it gives the escape action its palette-window step.
 struct StandinPalette {
+  StandinPalette() = default;
+  explicit StandinPalette(Context& ctx);
   bool shown = false;
   int show_requests = 0;
 };
 bool palette_window_shown(Context& ctx);
 void show_palette_window(Context& ctx);
 void hide_palette_window(Context& ctx);
-void reset_palette_mode(Context& ctx);
 void palette_press(Context& ctx, int swatch);
 void colour_run_load(Context& ctx, int a, int b);
 void show_script_mode(Context& ctx);
@@ -44,7 +46,6 @@ void update_status_line(Context& ctx);
 void load_drawing_state(Context& ctx);
 void hide_mask_overlay(Context& ctx);
 void reset_mask_display(Context& ctx);
-void remove_rubber_band(Context& ctx);
 void remove_overlays(Context& ctx);
 
 }  // namespace pictra

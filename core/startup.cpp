@@ -184,7 +184,8 @@ void run_startup(Context& ctx) {
   begin_step(ctx, 16, "menu table");
   ToolRecord* tool = load_menu(ctx, settings.ctool);
   if (tool == nullptr) startup_failure(ctx, "~init04", settings.ctool);
-  set_current_tool(ctx, tool);
+  // The status line shows it when the text screen is drawn.
+  ctx.get<LoopState>().current_tool = tool;
 
   begin_step(ctx, 17, "default bitmap font");
   const std::string font = system_file(ctx, kDefaultBitmapFont);

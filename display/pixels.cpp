@@ -199,7 +199,6 @@ void Pixels::block_copy(int dx, int dy) {
 }
 
 void Pixels::exchange_copy(int dx, int dy) {
-  pipeline_.set_pipeline(test_code::kAlways, op_code::kStore);
   const Image& src = *source;
   const Image& dst = *destination;
   dx = keep_far(dx);
@@ -245,6 +244,8 @@ void Pixels::exchange_copy(int dx, int dy) {
     done();
     return;
   }
+  // Only an exchange that moves pixels leaves the pipeline at the plain copy.
+  pipeline_.set_pipeline(test_code::kAlways, op_code::kStore);
   copy.source_x = sx;
   copy.count = count;
   copy.row_count = rows;

@@ -1,6 +1,7 @@
 #include "display/status_line_tools.hpp"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -49,14 +50,17 @@ class ModeAreaRestore {
 };
 
 // The entry of the list the artist presses; presses anywhere else are
-// ignored.
-int choose_from_list(Context& ctx, const ModeTable& table) {
+// ignored. Ctrl-A while a loop is recorded makes every wait give up at
+// once; the list then gives up too (nothing), leaving the flag for the
+// next input that can take it.
+std::optional<int> choose_from_list(Context& ctx, const ModeTable& table) {
   PenEvent& pen = pen_event(ctx);
   const int width = ctx.get<Pixels>().screen.width;
   // The press on the status field that started the selector may still be held.
   wait_release(ctx);
   for (;;) {
     wait_press(ctx);
+    if (ctx.get<ScriptState>().break_flag) return std::nullopt;
     if (hit_test(ctx) == kModeRegion) {
       if (auto entry = mode_list_choice(pen.item, pen.x, width, static_cast<int>(table.size()))) {
         feedback(ctx);
@@ -116,7 +120,9 @@ void select_mode(Context& ctx, ModeKind kind) {
   }
   ModeAreaRestore restore(ctx);
   show_mode_list(ctx, kind);
-  const int code = choose_from_list(ctx, table);
+  const std::optional<int> chosen = choose_from_list(ctx, table);
+  if (!chosen) return;  // the mode area is put back as it was
+  const int code = *chosen;
   record_printf(ctx, "\n%d ", code);
   store_mode(ctx, kind, code);
   restore.disarm();

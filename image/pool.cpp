@@ -52,14 +52,20 @@ std::uint8_t* EmsPool::locate(std::int64_t address, std::int32_t run_bytes) {
   const int offset = static_cast<int>(address % kPageBytes);
   const bool two = offset + run_bytes > kPageBytes && page + 1 < pages_;
 
+  // A run within one page may be seen in any physical page; a run that
+  // crosses into the next page needs a window, pages 0-1 or 2-3.
   int where = -1;
-  for (int k = 0; k < kFrame && where < 0; ++k) {
-    if (shown_[k] == page && (!two || (k + 1 < kFrame && shown_[k + 1] == page + 1))) where = k;
-  }
-  if (where < 0 && two) {
-    // The page is shown with room after it: bring in only its neighbour,
+  if (!two) {
+    for (int k = 0; k < kFrame && where < 0; ++k) {
+      if (shown_[k] == page) where = k;
+    }
+  } else {
+    for (int k = 0; k < kFrame && where < 0; k += 2) {
+      if (shown_[k] == page && shown_[k + 1] == page + 1) where = k;
+    }
+    // The page is at the start of a window: bring in only its neighbour,
     // unless that would push out a page used since (another image's).
-    for (int k = 0; k + 1 < kFrame && where < 0; ++k) {
+    for (int k = 0; k < kFrame && where < 0; k += 2) {
       if (shown_[k] == page && used_[k + 1] <= used_[k]) {
         map(page + 1, k + 1);
         where = k;
@@ -67,8 +73,8 @@ std::uint8_t* EmsPool::locate(std::int64_t address, std::int32_t run_bytes) {
     }
   }
   if (where < 0) {
-    // Replace what was used longest ago: a pair (0-1 or 2-3) for a run
-    // that crosses a page, a single page otherwise.
+    // Replace what was used longest ago: a window for a run that crosses
+    // a page, a single page otherwise.
     if (two) {
       const auto age = [&](int k) { return std::max(used_[k], used_[k + 1]); };
       where = age(0) <= age(2) ? 0 : 2;
@@ -85,8 +91,11 @@ std::uint8_t* EmsPool::locate(std::int64_t address, std::int32_t run_bytes) {
   return ems_->frame(where) + offset;
 }
 
-std::uint8_t* EmsPool::store() const {
-  return handle_ >= 0 ? ems_->handle_memory(handle_) : nullptr;
+std::uint8_t* EmsPool::store() {
+  if (handle_ < 0) return nullptr;
+  // Expanded memory copies the pages the frame shows back and unmaps them.
+  shown_.fill(-1);
+  return ems_->handle_memory(handle_);
 }
 
 std::uint32_t* locate_pool_pixel(Image& image, int x, int y) {

@@ -3,7 +3,7 @@
 // page frame.
 //
 // Pool images reach their pixels through a window of two consecutive
-// physical pages (32 KB), so a run that starts anywhere in one logical page
+// physical pages (32 KB: pages 0-1 or 2-3), so a run that starts anywhere in one logical page
 // may carry on into the next. A pool image's rows are at most 16 KB long
 // (see kMaxPoolRowBytes), so the whole run from any x to the end of its row
 // fits one window.
@@ -11,8 +11,10 @@
 // Mapping is what costs on the real hardware, so the window remembers which
 // logical page each physical page shows and maps only what a run needs and
 // is not already there. A row-by-row walk through an image then costs about
-// one map call per 16 KB (one per page it enters), not one per row, and two
-// images whose pages sit in different physical pages are both reachable
+// one map call per 16 KB (one per page it enters), not one per row; when its
+// rows cross the pages it costs two, since the page that a row enters at
+// the second half of a window must start a window for the row that leaves
+// it. Two images whose pages sit in different windows are both reachable
 // without remapping.
 #pragma once
 
@@ -53,8 +55,10 @@ class EmsPool {
   std::uint8_t* locate(std::int64_t address, std::int32_t run_bytes);
 
   // The whole pool as one stretch of memory, for moves that must not
-  // disturb the window (compaction).
-  std::uint8_t* store() const;
+  // disturb the window (compaction). What the window showed is written
+  // back first and the window shows nothing afterwards, so the next locate
+  // maps again and sees what was moved.
+  std::uint8_t* store();
 
  private:
   // Maps `page` into physical page `physical` unless it is already there.

@@ -1,10 +1,13 @@
 #include "input/cursor.hpp"
 
 #include <algorithm>
+#include <cstring>
 
+#include "config/custom_cursor.hpp"
 #include "config/settings.hpp"
 #include "core/arith.hpp"
 #include "core/context.hpp"
+#include "core/recovery.hpp"
 #include "display/pixels.hpp"
 
 namespace pictra {
@@ -34,15 +37,93 @@ void flip_column(Image& screen, int x, int y1, int y2, int skip) {
   }
 }
 
+// The rows and columns of the screen that the custom cursor covers with its
+// hot spot at (x, y), and each row's first cursor column.
+struct Cover {
+  int left = 0;    // the screen column of the cursor's column 0
+  int bottom = 0;  // the screen row of the cursor's row 0
+  int x1 = 0;      // the covered screen columns x1 .. x2 - 1
+  int x2 = 0;
+};
+
+Cover cover(const Image& screen, const CustomCursor& cc, int x, int y) {
+  Cover c;
+  c.left = x - cc.hot_x;
+  c.bottom = y - cc.hot_y;
+  c.x1 = std::max(c.left, 0);
+  c.x2 = std::min(c.left + cc.image->width, static_cast<int>(screen.width));
+  return c;
+}
+
+// Saves the picture under the custom cursor, then copies the cursor's image
+// there with its hot spot on (x, y), clipped to the screen. Each run is
+// used right after its own locate: two pool images need not be reachable
+// at once.
+void custom_draw(Context& ctx, CustomCursor& cc, int x, int y) {
+  Image& screen = ctx.get<Pixels>().screen;
+  const Cover c = cover(screen, cc, x, y);
+  if (c.x1 >= c.x2) return;
+  const auto bytes = static_cast<std::size_t>(c.x2 - c.x1) * sizeof(std::uint32_t);
+  for (int row = 0; row < cc.image->height; ++row) {
+    const int sy = c.bottom + row;
+    if (sy < 0 || sy >= screen.height) continue;
+    std::uint32_t* picture = screen.locate(c.x1, sy);
+    std::memcpy(cc.under->locate(c.x1 - c.left, row), picture, bytes);
+    std::memcpy(picture, cc.image->locate(c.x1 - c.left, row), bytes);
+  }
+}
+
+// Puts back what custom_draw saved at (x, y).
+void custom_erase(Context& ctx, CustomCursor& cc, int x, int y) {
+  Image& screen = ctx.get<Pixels>().screen;
+  const Cover c = cover(screen, cc, x, y);
+  if (c.x1 >= c.x2) return;
+  const auto bytes = static_cast<std::size_t>(c.x2 - c.x1) * sizeof(std::uint32_t);
+  for (int row = 0; row < cc.under->height; ++row) {
+    const int sy = c.bottom + row;
+    if (sy < 0 || sy >= screen.height) continue;
+    std::uint32_t* picture = screen.locate(c.x1, sy);
+    std::memcpy(picture, cc.under->locate(c.x1 - c.left, row), bytes);
+  }
+}
+
+CustomCursor* custom_cursor(Context& ctx) {
+  if (!ctx.has<CustomCursor>()) return nullptr;
+  CustomCursor& cc = ctx.get<CustomCursor>();
+  return cc.in_use() && cc.under ? &cc : nullptr;
+}
+
+// The standard pair: the custom cursor when one is loaded, else the cross
+// or the cross-hair.
 void standard_draw(Context& ctx, int x, int y) {
-  if (ctx.get<PictureCursor>().cross_hair) {
+  PictureCursor& pc = ctx.get<PictureCursor>();
+  pc.custom_drawn = false;
+  if (CustomCursor* cc = custom_cursor(ctx)) {
+    custom_draw(ctx, *cc, x, y);
+    pc.custom_drawn = true;
+  } else if (pc.cross_hair) {
     xor_cross_hair(ctx, x, y);
   } else {
     xor_small_cross(ctx, x, y);
   }
 }
 
-CursorPair standard_pair() { return CursorPair{standard_draw, standard_draw}; }
+void standard_erase(Context& ctx, int x, int y) {
+  PictureCursor& pc = ctx.get<PictureCursor>();
+  if (!pc.custom_drawn) {
+    // Drawing by exclusive-or again takes the cross away.
+    if (pc.cross_hair) {
+      xor_cross_hair(ctx, x, y);
+    } else {
+      xor_small_cross(ctx, x, y);
+    }
+    return;
+  }
+  pc.custom_drawn = false;
+  if (CustomCursor* cc = custom_cursor(ctx)) custom_erase(ctx, *cc, x, y);
+}
+
+CursorPair standard_pair() { return CursorPair{standard_draw, standard_erase}; }
 
 CursorPair& top_pair(PictureCursor& c) {
   if (!c.top.draw) c.top = standard_pair();
@@ -64,6 +145,8 @@ void xor_cross_hair(Context& ctx, int x, int y) {
   flip_row(screen, y, 0, screen.width - 1);
   flip_column(screen, x, 0, screen.height - 1, y);
 }
+
+PictureCursor::PictureCursor(Context& ctx) { set_escape_step(ctx, EscapeStep::kPenCursor, remove_pen_cursor); }
 
 void draw_pen_cursor(Context& ctx, int x, int y) {
   PictureCursor& c = ctx.get<PictureCursor>();

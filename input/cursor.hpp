@@ -1,7 +1,10 @@
 // The picture cursor: a stack of (draw, erase) routine pairs, the top pair
 // showing the cursor at the pen on the screen image. The standard pair is a
 // small cross or, after F6, a cross-hair over the whole picture, both drawn
-// by exclusive-or with middle grey so that erasing is drawing again.
+// by exclusive-or with middle grey so that erasing is drawing again. While a
+// custom cursor is loaded (config/custom_cursor.hpp) the standard pair draws
+// that instead: it saves the picture under the cursor's image, copies the
+// image with its hot spot on the pen, and erasing puts the picture back.
 //
 // A tool that shows its own cursor pushes its pair with CursorPush, which
 // pops it however the tool ends. Four pairs are saved at most; a push
@@ -25,11 +28,16 @@ constexpr int kMaxSavedCursors = 4;
 // The colour bits the standard cursor flips; the mask and guide bits stay.
 constexpr std::uint32_t kCursorXor = 0x00808080;
 
+// Built in a run, it gives the escape action its cursor step.
 struct PictureCursor {
+  PictureCursor() = default;
+  explicit PictureCursor(Context& ctx);
+
   CursorPair top;  // empty: the standard pair
   std::vector<CursorPair> saved;
   bool cross_hair = false;
   bool shown = false;
+  bool custom_drawn = false;  // the standard pair drew the custom cursor
   int x = 0;
   int y = 0;
 };

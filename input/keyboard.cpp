@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "config/settings.hpp"
 #include "core/context.hpp"
@@ -15,6 +16,7 @@
 #include "core/startup.hpp"
 #include "core/timing.hpp"
 #include "display/board.hpp"
+#include "display/status_line.hpp"
 #include "input/cursor.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
@@ -116,9 +118,13 @@ void key_palette(Context& ctx) {
   }
 }
 
-// F5 swaps the data directory with the previous one once the setup tools
-// keep a previous one; a file question hears of it at once.
+// F5 swaps the data directory with the previous one (askpth keeps it;
+// before the first change there is none, and the directory stays) and
+// shows it; an open file question hears of it at once and lists it.
 void key_swap_directory(Context& ctx) {
+  Settings& s = ctx.get<Settings>();
+  if (!s.previous_files.empty()) std::swap(s.files, s.previous_files);
+  show_path(ctx, s.files);
   KeyboardState& keys = ctx.get<KeyboardState>();
   if (keys.shortcut_bits & shortcut_bit::kQuestionOpen) keys.shortcut_bits |= shortcut_bit::kSwapDirectory;
 }

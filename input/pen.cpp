@@ -8,7 +8,6 @@
 #include "config/settings.hpp"
 #include "core/arith.hpp"
 #include "core/context.hpp"
-#include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
@@ -165,6 +164,22 @@ RawPoint raw_for_cell(Context& ctx, int col, int row) {
   const RawAxis ry = raw_for(y, s.pady1, s.pady2, w.y0, w.y1);
   return RawPoint{rx.raw, ry.raw, rx.exact && ry.exact};
 }
+
+namespace {
+
+// The escape action's pen step.
+void escape_pen(Context& ctx) {
+  clamp_pen_into_picture(ctx);
+  PenEvent& event = pen_event(ctx);
+  event.lifted = true;
+  event.hovered = true;
+}
+
+}  // namespace
+
+PenState::PenState(Context& ctx) { set_escape_step(ctx, EscapeStep::kPen, escape_pen); }
+
+PenEvent& pen_event(Context& ctx) { return ctx.get<PenState>().event; }
 
 int read_pen(Context& ctx) {
   keep_time(ctx);

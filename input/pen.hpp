@@ -29,7 +29,25 @@ struct PictureWindow {
   friend bool operator==(const PictureWindow&, const PictureWindow&) = default;
 };
 
+// What the last press was: filled by the pen layer with every press and by
+// script playback from the recorded numbers.
+struct PenEvent {
+  int region = 100;  // -1 pad area, 0-14 text-screen regions, 99 palette window, 100 nothing
+  int item = 100;    // row, swatch or icon number within the region
+  bool lifted = false;   // the pen left proximity while the program waited
+  bool hovered = false;  // the pen was seen in proximity without pressing
+  int x = 0;             // picture coordinates
+  int y = 0;
+  int pressure = 0;      // 0-31
+};
+
+// Built in a run, the pen state gives the escape action its pen step: the
+// clamp below, and the pen event lifted and hovering.
 struct PenState {
+  PenState() = default;
+  explicit PenState(Context& ctx);
+
+  PenEvent event;
   bool picture_mode = false;  // menu mode at start
   int x = 0;  // picture coordinates; may lie outside the picture
   int y = 0;
@@ -47,6 +65,8 @@ struct PenState {
   bool hovered = false;  // a hovering sample came while waiting
   bool waiting_for_press = false;  // wait_press is reading samples
 };
+
+PenEvent& pen_event(Context& ctx);
 
 // The window for the present mode, zoom and screen size.
 PictureWindow pen_window(Context& ctx);

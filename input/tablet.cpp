@@ -159,6 +159,12 @@ platform::TabletDriver* active_tablet_driver(Context& ctx) {
   return ctx.platform.tablet_override.get();
 }
 
+bool pen_is_window_mouse(Context& ctx) {
+  platform::TabletDriver* driver = active_tablet_driver(ctx);
+  if (driver == nullptr) return false;
+  return driver == ctx.platform.mouse || dynamic_cast<MouseModule*>(driver) != nullptr;
+}
+
 bool tablet_start(Context& ctx) {
   TabletState& t = ctx.get<TabletState>();
   const bool starting = ctx.get<StartupState>().starting;

@@ -110,5 +110,8 @@ void tablet_close(Context& ctx);
 // platform's override (parts of the program run without a start-up in
 // tests), else none.
 platform::TabletDriver* active_tablet_driver(Context& ctx);
+// True when the pen is the window's mouse, whose positions fall exactly
+// into the cells of the text screen (no tablet jitter to steady).
+bool pen_is_window_mouse(Context& ctx);
 
 }  // namespace pictra

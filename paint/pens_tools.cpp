@@ -23,11 +23,6 @@ namespace pictra {
 
 namespace {
 
-// The tool's own colour, -1 for the current colour.
-struct OwnColour {
-  std::int32_t colour = -1;
-};
-
 const DrawingToolKind kPen{"pen", &pen_stroke, 1, 8, PenCursor::kExtent, true};
 const DrawingToolKind kAntipen{"antipen", &antipen_stroke, 1, 8, PenCursor::kExtent, true};
 const DrawingToolKind kBrush{"brush", &brush_stroke, 1, 34, PenCursor::kCircle, true};
@@ -56,12 +51,14 @@ void draw_cursor_at_current_size(Context& ctx, int x, int y) {
 }
 
 // Makes the kind the drawing tool, with the size and colour of the tool
-// record that chose it (none: the current size, and the colour kept).
+// record that chose it (none: the current size, and the colour kept). A
+// tool's own colour becomes the current colour, so that the status line
+// shows the colour the tool paints, and a colour chosen later is painted.
 void choose_with(Context& ctx, const DrawingToolKind& kind, const ToolRecord* record) {
   drawing_tool(ctx).size = ctx.get<StatusLine>().links().size();
   if (record != nullptr && record->size >= 0) drawing_tool(ctx).size = record->size;
   select_drawing_tool(ctx, kind);
-  if (record != nullptr) ctx.get<OwnColour>().colour = record->colour;
+  if (record != nullptr && record->colour != -1) show_colour(ctx, static_cast<std::uint32_t>(record->colour));
   ctx.get<LoopState>().stroke = &pen_pad_stroke;
   // The status line shows the drawing tool's size and knows its range.
   const DrawingTool& tool = drawing_tool(ctx);
@@ -70,11 +67,7 @@ void choose_with(Context& ctx, const DrawingToolKind& kind, const ToolRecord* re
   ctx.get<PictureCursor>().top = CursorPair{&draw_cursor_at_current_size, &erase_tool_cursor};
 }
 
-void choose(Context& ctx, const DrawingToolKind& kind) {
-  const ToolRecord* record = current_tool(ctx);
-  if (record == nullptr) ctx.get<OwnColour>().colour = -1;
-  choose_with(ctx, kind, record);
-}
+void choose(Context& ctx, const DrawingToolKind& kind) { choose_with(ctx, kind, current_tool(ctx)); }
 
 bool is_line_tool(Context& ctx) {
   const StrokeFn stroke = drawing_tool(ctx).stroke;
@@ -179,12 +172,6 @@ void pen_pad_stroke(Context& ctx) {
   const DrawingTool& tool = drawing_tool(ctx);
   if (tool.stroke == nullptr) return;
   follow_current_size(ctx);
-  const std::int32_t own = ctx.get<OwnColour>().colour;
-  if (own != -1) {
-    Pipeline& pipeline = ctx.get<Pixels>().pipeline();
-    pipeline.set_write_colour(static_cast<std::uint32_t>(own));
-    pipeline.set_current_colour(static_cast<std::uint32_t>(own));
-  }
   const PenEvent& e = pen_event(ctx);
   tool.stroke(ctx, PenSample{e.x, e.y, e.pressure, e.lifted, e.hovered});
 }
@@ -206,10 +193,9 @@ void lintool_tool(Context& ctx) {
     show(ctx, {"~pend"});
     return;
   }
-  // Without a colour of its own the stamped line keeps the stamp's.
-  const std::int32_t stamp_colour = ctx.get<OwnColour>().colour;
+  // Without a colour of its own the stamped line paints the current
+  // colour, which the stamp's own colour became when it was chosen.
   choose(ctx, kLintool);
-  if (ctx.get<OwnColour>().colour == -1) ctx.get<OwnColour>().colour = stamp_colour;
   pen.constrain = pen.square;
   apply_dash_options(pen);
   show_lintool_options(ctx);

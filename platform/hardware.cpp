@@ -54,7 +54,28 @@ void PortSpace::out_word(std::uint16_t port, std::uint16_t value) {
 
 Ems::Ems(int total_pages)
     : total_pages_(total_pages < 0 ? 0 : total_pages),
-      store_(static_cast<std::size_t>(total_pages_) * kPageSize) {}
+      store_(static_cast<std::size_t>(total_pages_) * kPageSize),
+      frame_(static_cast<std::size_t>(kPhysicalPages + 1) * kPageSize) {}
+
+std::uint8_t* Ems::page_memory(const Block& block, int logical_page) {
+  return store_.data() + static_cast<std::size_t>(block.first + logical_page) * kPageSize;
+}
+
+std::uint8_t* Ems::frame_page(int physical_page) {
+  // Pages 2 and 3 start one page after the end of page 1.
+  const int slot = physical_page < 2 ? physical_page : physical_page + 1;
+  return frame_.data() + static_cast<std::size_t>(slot) * kPageSize;
+}
+
+void Ems::unmap(int physical_page) {
+  Shown& shown = shown_[physical_page];
+  if (shown.logical < 0) return;
+  auto it = handles_.find(shown.handle);
+  if (it != handles_.end()) {
+    std::memcpy(page_memory(it->second, shown.logical), frame_page(physical_page), kPageSize);
+  }
+  shown = Shown{};
+}
 
 int Ems::free_pages() const {
   int used = 0;
@@ -87,10 +108,8 @@ int Ems::allocate(int pages) {
 bool Ems::release(int handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return false;
-  std::uint8_t* lo = store_.data() + static_cast<std::size_t>(it->second.first) * kPageSize;
-  std::uint8_t* hi = lo + static_cast<std::size_t>(it->second.pages) * kPageSize;
-  for (auto& p : mapped_) {
-    if (p >= lo && p < hi) p = nullptr;
+  for (Shown& shown : shown_) {
+    if (shown.handle == handle) shown = Shown{};
   }
   handles_.erase(it);
   return true;
@@ -101,20 +120,30 @@ bool Ems::map(int handle, int logical_page, int physical_page) {
   auto it = handles_.find(handle);
   if (it == handles_.end() || physical_page < 0 || physical_page >= kPhysicalPages) return false;
   if (logical_page < 0 || logical_page >= it->second.pages) return false;
-  mapped_[physical_page] =
-      store_.data() + static_cast<std::size_t>(it->second.first + logical_page) * kPageSize;
+  const Shown want{handle, logical_page};
+  const auto same = [&](const Shown& s) { return s.handle == want.handle && s.logical == want.logical; };
+  if (same(shown_[physical_page])) return true;
+  for (int k = 0; k < kPhysicalPages; ++k) {
+    if (same(shown_[k])) unmap(k);
+  }
+  unmap(physical_page);
+  std::memcpy(frame_page(physical_page), page_memory(it->second, logical_page), kPageSize);
+  shown_[physical_page] = want;
   return true;
 }
 
-std::uint8_t* Ems::frame(int physical_page) const {
+std::uint8_t* Ems::frame(int physical_page) {
   if (physical_page < 0 || physical_page >= kPhysicalPages) return nullptr;
-  return mapped_[physical_page];
+  return shown_[physical_page].logical < 0 ? nullptr : frame_page(physical_page);
 }
 
-std::uint8_t* Ems::handle_memory(int handle) const {
+std::uint8_t* Ems::handle_memory(int handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return nullptr;
-  return const_cast<std::uint8_t*>(store_.data()) + static_cast<std::size_t>(it->second.first) * kPageSize;
+  for (int k = 0; k < kPhysicalPages; ++k) {
+    if (shown_[k].handle == handle) unmap(k);
+  }
+  return page_memory(it->second, 0);
 }
 
 int Ems::handle_pages(int handle) const {

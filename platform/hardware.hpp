@@ -67,9 +67,17 @@ class PortSpace {
 };
 
 // Expanded memory: a page frame of four 16 KB physical pages through which
-// allocated logical pages are seen. Mapping is by pointer, so the pages of
-// one handle that are mapped to consecutive physical pages are contiguous
-// in the frame, as on the real thing.
+// allocated logical pages are seen. The frame is memory of its own: map
+// copies the page that a physical page showed back to its logical page and
+// the new one in, so what is written through the frame reaches a handle's
+// pages only by way of a map (or handle_memory). A logical page is shown in
+// one physical page at a time; mapping it elsewhere takes it from where it
+// was first.
+//
+// Physical pages 0 and 1 lie one after the other, and so do 2 and 3, but
+// not 1 and 2: as expanded memory may hand out its mappable pages, the
+// frame is two windows of 32 KB, and a run that crosses from page 1 into
+// page 2 reads and writes memory that no page shows.
 class Ems {
  public:
   static constexpr int kPageSize = 16 * 1024;
@@ -82,13 +90,17 @@ class Ems {
   int free_pages() const;
   // A handle, or -1 when the pages are not there.
   int allocate(int pages);
+  // Frees the handle's pages; the physical pages that showed them show
+  // nothing afterwards.
   bool release(int handle);
   // Maps a logical page of a handle into a physical page of the frame.
   bool map(int handle, int logical_page, int physical_page);
   // The memory a physical page shows (null when nothing is mapped there).
-  std::uint8_t* frame(int physical_page) const;
+  std::uint8_t* frame(int physical_page);
   // The whole memory of a handle, for bulk moves that need no window.
-  std::uint8_t* handle_memory(int handle) const;
+  // Every page of the handle that the frame shows is first copied back and
+  // unmapped, so the store is up to date and no later map undoes a move.
+  std::uint8_t* handle_memory(int handle);
   int handle_pages(int handle) const;
   long map_calls() const { return map_calls_; }
   void reset_map_calls() { map_calls_ = 0; }
@@ -98,11 +110,23 @@ class Ems {
     int first;  // first page in the store
     int pages;
   };
+  // What a physical page shows: a handle's logical page, or nothing.
+  struct Shown {
+    int handle = 0;
+    int logical = -1;
+  };
+  std::uint8_t* page_memory(const Block& block, int logical_page);
+  std::uint8_t* frame_page(int physical_page);
+  // Copies the physical page back to the page it shows and shows nothing.
+  void unmap(int physical_page);
+
   int total_pages_;
   std::vector<std::uint8_t> store_;
   std::map<int, Block> handles_;
   int next_handle_ = 1;
-  std::array<std::uint8_t*, kPhysicalPages> mapped_{};
+  // The two windows, with one page of nothing between them.
+  std::vector<std::uint8_t> frame_;
+  std::array<Shown, kPhysicalPages> shown_{};
   long map_calls_ = 0;
 };
 

@@ -204,11 +204,12 @@ TEST_F(BuffersTest, SwapbufTwiceIsTheIdentity) {
   EXPECT_EQ(r.pixel(300, 200), pattern(2, 300, 200));
 }
 
-TEST_F(BuffersTest, AWholeScreenCopyMapsTheWindowAboutOncePerPage) {
+TEST_F(BuffersTest, AWholeScreenCopyMapsTheWindowAtMostTwicePerPage) {
   // A 512 x 400 buffer spans 50 pages of 16 KB (51 here, as it starts
   // after the scratch image); a map per row would be 400. A row that
-  // crosses a page needs both pages side by side in the frame, which costs
-  // a second map about once every third page.
+  // crosses a page needs both pages in one window (physical pages 0-1 or
+  // 2-3), and the page it enters in the window's second half must start a
+  // window for the row that leaves it: two maps per page.
   tool("_images");
   tool("makebuf");
   for (const char* name : {"savebuf", "fetchb", "swapbuf", "getblk"}) {
@@ -224,7 +225,7 @@ TEST_F(BuffersTest, AWholeScreenCopyMapsTheWindowAboutOncePerPage) {
   for (const std::string& s : seen) {
     const long calls = std::stol(s.substr(s.find(' ') + 1));
     EXPECT_GE(calls, 46) << s << ": every page but the few still shown must come in";
-    EXPECT_LE(calls, 70) << s;
+    EXPECT_LE(calls, 2 * 51 + 2) << s;
   }
 }
 

@@ -91,11 +91,12 @@ class ScriptRecordingTest : public ::testing::Test {
     h.write_sys_file("menu.tab",
                      "perm 4\ntool Pen pen\n"
                      "group G1\nset S1\ntool Record stanim\ntool End endanm\ntool Loop anmlup\n"
-                     "tool EndLoop anmelp\ntool Note anmmsg\n"
+                     "tool EndLoop anmelp\ntool Note anmmsg\ntool Name asknam\n"
                      "group G2\nset S2\ntool Length plen 3 255\ntool Height phigh 4 32767\n"
                      "tool Where pwhere\ntool File pfile 2 4095\n");
     h.before_start = [this](Context& ctx) {
       register_tools(ctx, kAnimTools);
+      register_tools(ctx, kSetupTools);
       register_tools(ctx, kProbeTools);
       ctx.get<LoopState>().stroke = dot_stroke;
 
@@ -103,6 +104,7 @@ class ScriptRecordingTest : public ::testing::Test {
     };
     h.at_end = [this](Context& ctx) {
       trace = ctx.get<Trace>().lines;
+      picture_name = ctx.get<Settings>().name;
       mode = script_mode(ctx);
     };
   }
@@ -136,6 +138,7 @@ class ScriptRecordingTest : public ::testing::Test {
   testing::PenSession pen{h};
   testing::KeysWhenShown keys;
   std::vector<std::string> trace;
+  std::string picture_name;
   int mode = -1;
 };
 
@@ -217,6 +220,24 @@ TEST_F(ScriptRecordingTest, AnAnimatedNumberChangesOverTheLoopsPasses) {
   press(100, 100);
   run({"--headless", "DEFAULT.ANM"});
   EXPECT_EQ(trace, (std::vector<std::string>{"height 2", "height 10", "height 18"}));
+}
+
+TEST_F(ScriptRecordingTest, ATypedPictureNameIsRecordedAndPlayedBack) {
+  press(4, 0);      // Record
+  press(7, 1, 29);  // DEFAULT.ANM
+  press(4, 5);      // Name
+  type_when("New name:", "CAX\bT\r");
+  hovers(3);
+  press(4, 1);      // End
+  run({"--headless"});
+  ASSERT_EQ(picture_name, "CAT");
+  EXPECT_EQ(h.read_data_file("DEFAULT.ANM"),
+            "\nasknam -1 -1  *c 67  *c 65  *c 88  *c 8  *c 84  *c 13 \nendanm -1 -1 ");
+
+  hovers(6);
+  press(100, 100);
+  run({"--headless", "DEFAULT.ANM"});
+  EXPECT_EQ(picture_name, "CAT");
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ std::vector<int> typed_entry(Context& ctx, const Question& q, char first, bool k
                                       {q.range.minimum, q.range.maximum}));
     }
     set_text_cursor(ctx, kPromptLeft, prompt_screen_row(line_row));
-    const std::string line = read_line(ctx, kLineMost, typed);
+    const std::string line = type_line(ctx, kLineMost, typed);
     typed.clear();
     TypedNumbers numbers = parse_typed_numbers(line, q.range.minimum, q.range.maximum, most);
     if (numbers.error == TypedNumbers::kNotANumber) {
@@ -298,6 +298,40 @@ class TextCursorShown {
   platform::TextScreen& screen_;
 };
 
+// A line of typed key codes, from `next` (a key, or a recorded one): Enter
+// ends it, Esc performs the escape action, backspace (8 or 127) takes the
+// last character back, codes 32 to 126 are appended up to `count`, and any
+// other code (a pen press recorded as 255 among them) is passed over.
+template <typename NextKey>
+std::string typed_line(Context& ctx, int count, std::string_view typed, NextKey next) {
+  TextCursorShown cursor(ctx.platform.screen);
+  std::string line;
+  auto append = [&](char c) {
+    if (static_cast<int>(line.size()) >= count) return;
+    line += c;
+    write_text(ctx, std::string_view(&c, 1));
+  };
+  for (char c : typed) append(c);
+  for (;;) {
+    const int c = next();
+    if (c == kKeyEnter) break;
+    if (c == kKeyEsc) escape(ctx);
+    if (c == kKeyBackspace || c == kKeyDelete) {
+      if (line.empty()) continue;
+      line.pop_back();
+      platform::TextScreen& screen = ctx.platform.screen;
+      const int col = screen.cursor_col() - 1;
+      const int row = screen.cursor_row();
+      set_text_cursor(ctx, col, row);
+      write_text(ctx, " ");
+      set_text_cursor(ctx, col, row);
+      continue;
+    }
+    if (c >= 32 && c < 127) append(static_cast<char>(c));
+  }
+  return line;
+}
+
 }  // namespace
 
 int number_bar_cells(int value, int minimum, int maximum) {
@@ -395,13 +429,13 @@ int read_answer(Context& ctx) {
   if (script_mode(ctx) == kPlayback) {
     if (esc_pressed(ctx)) escape(ctx);
     if (next_tag(ctx) != "*phit") script_error(ctx);
-    pen.region = read_tag_int(ctx);
-    pen.item = read_tag_int(ctx);
+    pen.region = read_tag_short(ctx);
+    pen.item = read_tag_short(ctx);
     pen.hovered = read_tag_int(ctx) != 0;
     pen.lifted = read_tag_int(ctx) != 0;
-    pen.x = read_tag_int(ctx);
-    pen.y = read_tag_int(ctx);
-    pen.pressure = read_tag_int(ctx);
+    pen.x = read_tag_short(ctx);
+    pen.y = read_tag_short(ctx);
+    pen.pressure = read_tag_pressure(ctx);
     AbortHooks& hooks = abort_hooks(ctx);
     if (pen.lifted && hooks.pen_lift) hooks.pen_lift(ctx);
     if (hooks.cursor_move) hooks.cursor_move(ctx, 0);
@@ -445,33 +479,24 @@ int ask_number(Context& ctx, std::string_view prompt, int start, int minimum, in
   return value;
 }
 
-std::string read_line(Context& ctx, int count, std::string_view typed) {
-  TextCursorShown cursor(ctx.platform.screen);
-  std::string line;
-  auto append = [&](char c) {
-    if (static_cast<int>(line.size()) >= count) return;
-    line += c;
-    write_text(ctx, std::string_view(&c, 1));
-  };
-  for (char c : typed) append(c);
-  for (;;) {
-    const int c = key_char(wait_key(ctx));
-    if (c == kKeyEnter) break;
-    if (c == kKeyEsc) escape(ctx);
-    if (c == kKeyBackspace || c == kKeyDelete) {
-      if (line.empty()) continue;
-      line.pop_back();
-      platform::TextScreen& screen = ctx.platform.screen;
-      const int col = screen.cursor_col() - 1;
-      const int row = screen.cursor_row();
-      set_text_cursor(ctx, col, row);
-      write_text(ctx, " ");
-      set_text_cursor(ctx, col, row);
-      continue;
-    }
-    if (c >= 32 && c < 127) append(static_cast<char>(c));
+std::string type_line(Context& ctx, int count, std::string_view typed) {
+  return typed_line(ctx, count, typed, [&] { return key_char(wait_key(ctx)); });
+}
+
+std::string read_line(Context& ctx, int count) {
+  if (script_mode(ctx) == kPlayback) {
+    return typed_line(ctx, count, {}, [&] {
+      if (esc_pressed(ctx)) escape(ctx);
+      if (next_tag(ctx) != "*c") script_error(ctx);
+      return read_tag_int(ctx);
+    });
   }
-  return line;
+  return typed_line(ctx, count, {}, [&] {
+    const int c = key_char(wait_key(ctx));
+    // Esc is not written: the escape rewinds the recorded turn.
+    if (c != kKeyEsc) record_printf(ctx, " *c %d ", c);
+    return c;
+  });
 }
 
 }  // namespace pictra

@@ -37,10 +37,16 @@ int read_answer(Context& ctx);
 int ask_number(Context& ctx, std::string_view prompt, int start, int minimum, int maximum,
                std::optional<int> span = std::nullopt);
 
-// A typed line of at most `count` characters at the text cursor, starting
-// with `typed` (already counted and echoed). Enter ends it, Esc performs
-// the escape action, backspace takes the last character back.
-std::string read_line(Context& ctx, int count, std::string_view typed = {});
+// A typed line of at most `count` characters at the text cursor. Enter
+// ends it, Esc performs the escape action, backspace (8 or 127) takes the
+// last character back; codes 32 to 126 are appended, all others passed
+// over. Each key is recorded as " *c %d " (Enter too), and playback reads
+// the keys from those tags.
+std::string read_line(Context& ctx, int count);
+// The same line, typed at the keyboard whatever the script mode, starting
+// with `typed` (already counted and echoed): for callers that record the
+// answer as a tag of their own (number entry's "*nr", a note's "*m").
+std::string type_line(Context& ctx, int count, std::string_view typed = {});
 
 // ---- Kernels of number entry ----
 

@@ -1,9 +1,11 @@
 #include "ui/menu_hit.hpp"
 
 #include "core/context.hpp"
+#include "core/recovery.hpp"
 #include "core/main_loop.hpp"
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
+#include "input/tablet.hpp"
 
 namespace pictra {
 
@@ -16,9 +18,11 @@ bool on_screen(TextCell c) { return c.col >= 0 && c.col <= 79 && c.row >= 0 && c
 
 }  // namespace
 
-TextCell MenuCursor::cell(int x, int y, int picture_width, int picture_height) {
+MenuCursor::MenuCursor(Context& ctx) { set_escape_step(ctx, EscapeStep::kMenuCursor, remove_menu_cursor); }
+
+TextCell MenuCursor::cell(int x, int y, int picture_width, int picture_height, bool exact) {
   TextCell c = pen_cell(x, y, picture_width, picture_height);
-  if (row_) c.row = steady_row(c.row, *row_);
+  if (row_ && !exact) c.row = steady_row(c.row, *row_);
   row_ = c.row;
   return c;
 }
@@ -48,11 +52,12 @@ void MenuCursor::hide_bar(platform::TextScreen& screen) {
   bar_on_ = false;
 }
 
-void MenuCursor::move(platform::TextScreen& screen, int x, int y, int picture_width, int picture_height) {
+void MenuCursor::move(platform::TextScreen& screen, int x, int y, int picture_width, int picture_height,
+                      bool exact) {
   if (shown_ && x == x_ && y == y_) return;
   if (cell_on_) unflip_cell(screen, cell_, cell_left_);
   cell_on_ = false;
-  const TextCell c = cell(x, y, picture_width, picture_height);
+  const TextCell c = cell(x, y, picture_width, picture_height, exact);
   int region = region_at(c.col, c.row);
   if (region == kNoRegion) region = kNoRow;
   if (bar_on_ && (region != bar_region_ || c.row != bar_row_)) hide_bar(screen);
@@ -90,7 +95,7 @@ const Image& picture(Context& ctx) { return ctx.get<Pixels>().screen; }
 
 void move_menu_cursor(Context& ctx, int x, int y) {
   const Image& p = picture(ctx);
-  ctx.get<MenuCursor>().move(ctx.platform.screen, x, y, p.width, p.height);
+  ctx.get<MenuCursor>().move(ctx.platform.screen, x, y, p.width, p.height, pen_is_window_mouse(ctx));
 }
 
 void remove_menu_cursor(Context& ctx) { ctx.get<MenuCursor>().remove(ctx.platform.screen); }
@@ -106,7 +111,7 @@ int hit_test(Context& ctx) {
     return kPadArea;
   }
   const Image& p = picture(ctx);
-  const TextCell c = ctx.get<MenuCursor>().cell(pen.x, pen.y, p.width, p.height);
+  const TextCell c = ctx.get<MenuCursor>().cell(pen.x, pen.y, p.width, p.height, pen_is_window_mouse(ctx));
   const int region = region_at(c.col, c.row);
   if (region == kNoRegion) {
     pen.item = kNoRegion;

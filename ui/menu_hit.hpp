@@ -1,6 +1,8 @@
 // Where a press falls, and the menu cursor that follows the pen in menu
 // mode. Both turn the pen position into a text cell the same way, with the
 // same vertical hysteresis, so the highlighted row is the row a press hits.
+// The hysteresis steadies a tablet's jitter; the window's mouse maps
+// exactly into cells, so under it the row is the one under the pointer.
 #pragma once
 
 #include <array>
@@ -23,11 +25,16 @@ class MenuCursor {
  public:
   static constexpr std::uint8_t kFlip = 0x77;
 
-  // The cell under a pen position, with the hysteresis against the row the
-  // cursor is on (which it then moves to).
-  TextCell cell(int x, int y, int picture_width, int picture_height);
+  MenuCursor() = default;
+  // The run's cursor: it gives the escape action its menu-cursor step.
+  explicit MenuCursor(Context& ctx);
 
-  void move(platform::TextScreen& screen, int x, int y, int picture_width, int picture_height);
+  // The cell under a pen position, with the hysteresis against the row the
+  // cursor is on (which it then moves to) unless `exact`.
+  TextCell cell(int x, int y, int picture_width, int picture_height, bool exact = false);
+
+  void move(platform::TextScreen& screen, int x, int y, int picture_width, int picture_height,
+            bool exact = false);
   // Flips back the pen cell.
   void remove(platform::TextScreen& screen);
   // Also flips back the row and forgets both.

@@ -131,6 +131,8 @@ void write_text(Context& ctx, std::string_view text) {
   if (boxed) ctx.get<PromptBox>().rows[static_cast<std::size_t>(kPromptTop - row)] = encode_row(ctx, row);
 }
 
+PromptBox::PromptBox(Context& ctx) { set_escape_step(ctx, EscapeStep::kPromptBox, clear_prompt); }
+
 void clear_prompt(Context& ctx) {
   suspend_menu_cursor(ctx);
   auto& box = ctx.get<PromptBox>();

@@ -28,7 +28,11 @@ constexpr int kPromptLeft = 1;
 constexpr int kPromptRight = 38;
 constexpr int kPromptRows = 9;
 
+// Built in a run, it gives the escape action its prompt-box step.
 struct PromptBox {
+  PromptBox() = default;
+  explicit PromptBox(Context& ctx);
+
   int used = 0;  // rows written since the box was cleared
   std::array<std::string, kPromptRows> rows;
   std::array<std::string, kPromptRows> saved;

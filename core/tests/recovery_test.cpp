@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ TEST_F(RecoveryTest, EscapeRunsTheRestoreHooksInOrderAndEmptiesEverySlot) {
   set_prompt_handler(*ctx, [&](Context&, int row, int x) {
     order.push_back("prompt " + std::to_string(row) + " " + std::to_string(x));
   });
+  pen_event(*ctx).lifted = false;  // the pen layer is there, as in every run
   int tries = 0;
   nest(0, 1, [&] {
     if (tries++ == 0) escape(*ctx);
@@ -98,6 +100,40 @@ TEST_F(RecoveryTest, EscapeRunsTheRestoreHooksInOrderAndEmptiesEverySlot) {
                hooks.pen_lift || hooks.pen_release);
   EXPECT_TRUE(pen_event(*ctx).lifted);
   EXPECT_TRUE(pen_event(*ctx).hovered);
+}
+
+TEST_F(RecoveryTest, EscapeRunsTheStepsThatSubsystemsRegisteredInTheirOrder) {
+  std::vector<std::string> order;
+  const char* names[] = {"menu cursor", "prompt box", "palette window", "pen cursor",
+                         "rubber band", "pen",        "palette mode"};
+  static_assert(std::size(names) == static_cast<std::size_t>(EscapeStep::kCount));
+  // Filled from the last to the first: the order is the steps', not the
+  // registrations'.
+  for (int k = static_cast<int>(EscapeStep::kCount) - 1; k >= 0; --k) {
+    set_escape_step(*ctx, static_cast<EscapeStep>(k), [&order, name = names[k]](Context&) { order.push_back(name); });
+  }
+  abort_hooks(*ctx).restore_tool = [&](Context&) { order.push_back("tool"); };
+  int tries = 0;
+  nest(0, 1, [&] {
+    if (tries++ == 0) escape(*ctx);
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"menu cursor", "prompt box", "palette window", "pen cursor",
+                                             "rubber band", "pen", "palette mode", "tool"}));
+}
+
+TEST_F(RecoveryTest, TheSubsystemsThatAreThereTidyUpOnEscape) {
+  // The prompt box, the menu cursor, the picture cursor and the pen register
+  // their steps when their states are built.
+  show(*ctx, {"a line"});
+  pen_event(*ctx).lifted = false;
+  ctx->get<PenState>().x = 5000;
+  int tries = 0;
+  nest(0, 1, [&] {
+    if (tries++ == 0) escape(*ctx);
+  });
+  EXPECT_EQ(ctx->get<PromptBox>().used, 0);
+  EXPECT_TRUE(pen_event(*ctx).lifted);
+  EXPECT_LE(ctx->get<PenState>().x, 512);
 }
 
 TEST_F(RecoveryTest, AnAbortedRecordedLineIsOverwrittenAndItsTailCut) {

@@ -55,9 +55,10 @@ TEST_F(RegistryTest, ALaterTableShadowsTheSameNameOfAnEarlierOne) {
   register_tools(*ctx, kNewTable);
   run("selbuf");
   run("other");  // names the newer table lacks are still found
-  register_tools(*ctx, kOldTable);  // registering again is harmless: the newer node wins
+  register_tools(*ctx, kOldTable);  // registering again brings the older table to the front
   run("selbuf");
   EXPECT_EQ(ran, (std::vector<std::string>{"old", "new", "other", "old"}));
+  EXPECT_EQ(ctx->get<ToolRegistry>().tables, (std::vector<const ToolEntry*>{kBaseTools, kNewTable, kOldTable}));
 }
 
 TEST_F(RegistryTest, NamesAreComparedExactly) {
@@ -78,11 +79,12 @@ TEST_F(RegistryTest, OpeningGridsMakesTheFormsToolsAvailable) {
   EXPECT_EQ(tables.back(), kGridsTools);
 }
 
-TEST_F(RegistryTest, AnOpenerRegistersItsGroupEachTimeItRuns) {
+TEST_F(RegistryTest, AnOpenerRunAgainMovesItsGroupToTheFrontWithoutACopy) {
   run("_pens");
-  run("_pens");
+  run("_anim");
+  for (int i = 0; i < 1000; ++i) run("_pens");
   const auto& tables = ctx->get<ToolRegistry>().tables;
-  EXPECT_EQ(tables, (std::vector<const ToolEntry*>{kBaseTools, kPensTools, kPensTools}));
+  EXPECT_EQ(tables, (std::vector<const ToolEntry*>{kBaseTools, kAnimTools, kPensTools}));
 }
 
 TEST_F(RegistryTest, AMenuRecordIsBoundByNameOrShownUnbound) {

@@ -359,9 +359,16 @@ TEST(Pixels, ExchangeCopyClipsTheBlockOnceAgainstBothImages) {
     run.px.source = &a.image();
     run.px.destination = &b.image();
     run.px.set_block(c.x1, 0, c.x2, 0);
+    run.pipe.set_pipeline(mode::kWrite, mode::kTransparent);
+    const int mask_before = run.pipe.mask_code();
+    const int operation_before = run.pipe.operation_code();
     run.px.exchange_copy(c.dx, 0);
     EXPECT_EQ(a.row(0), c.a) << c.what;
     EXPECT_EQ(b.row(0), c.b) << c.what;
+    // An exchange that moves nothing leaves the pipeline as it was.
+    const bool moved = a.row(0) != std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(run.pipe.mask_code(), moved ? 2 : mask_before) << c.what;
+    EXPECT_EQ(run.pipe.operation_code(), moved ? 2 : operation_before) << c.what;
   }
 }
 

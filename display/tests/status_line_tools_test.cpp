@@ -117,6 +117,26 @@ TEST_F(SelectorTest, AnEscapeFromTheListPutsTheModeAreaBack) {
   EXPECT_EQ(mode_row(7), "Draw mode:TINT    ");
 }
 
+TEST_F(SelectorTest, CtrlAWhileALoopIsRecordedGivesUpTheListAndChoosesNothing) {
+  settings().draw = 16;
+  start_recording(*ctx, h.platform().dos.open("r.anm", platform::OpenMode::kCreateRW));
+  recording_loop_open(*ctx, 3);
+  tablet->samples.push_back({1});
+  tablet->on_read = [&] {
+    if (tablet->samples.size() == 3) h.platform().keyboard.push(0x1E01);  // Ctrl-A
+  };
+  for (int i = 0; i < 4; ++i) tablet->samples.push_back({1});
+  press(9, 1, kLeft);  // a press that must not become a choice
+  run(setdmd);
+  EXPECT_EQ(escapes, 0);
+  EXPECT_TRUE(ctx->get<ScriptState>().break_flag) << "left for the next input";
+  ctx->get<ScriptState>().break_flag = false;
+  close_script(*ctx);
+  EXPECT_EQ(settings().draw, 16);
+  EXPECT_EQ(h.read_data_file("r.anm"), "");
+  EXPECT_EQ(mode_row(7), "Draw mode:TINT    ");
+}
+
 TEST_F(SelectorTest, PlaybackReadsTheModeAndRefusesOneNotInTheList) {
   play("\nsetmmd -1 -1 8 \nsetpif -1 -1 10 ");
   EXPECT_EQ(settings().move, 8);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "config/custom_cursor.hpp"
 #include "config/settings.hpp"
 #include "display/pixels.hpp"
+#include "image/store.hpp"
 #include "input/tests/input_fixture.hpp"
 
 namespace pictra {
@@ -85,6 +87,62 @@ TEST_F(CursorTest, TheCursorIsClippedAtThePictureEdges) {
     remove_pen_cursor(*ctx);
     EXPECT_TRUE(changed().empty());
   }
+}
+
+TEST_F(CursorTest, ACustomCursorIsDrawnWithItsHotSpotOnThePenAndLeavesThePictureAsItWas) {
+  paint_pattern();
+  // A 6 x 4 cursor in the pool whose pixel (x, y) is 0x00A00000 + y * 16 + x,
+  // with its hot spot at (2, 1).
+  ImageStore& store = ctx->get<ImageStore>();
+  ASSERT_TRUE(store.set_up());
+  CustomCursor& cc = ctx->get<CustomCursor>();
+  cc.image = store.make(6, 4);
+  cc.under = store.make(6, 4);
+  ASSERT_TRUE(cc.image && cc.under);
+  ASSERT_EQ(cc.image->storage, Storage::kPool);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) *cc.image->locate(x, y) = 0x00A00000u + static_cast<std::uint32_t>(y * 16 + x);
+  }
+  cc.hot_x = 2;
+  cc.hot_y = 1;
+  Image& screen = ctx->get<Pixels>().screen;
+  struct Case {
+    int x, y;
+    std::size_t covered;
+  };
+  const Case cases[] = {
+      {100, 50, 24},  // wholly on the picture
+      {1, 0, 15},     // clipped at the left and the bottom
+      {510, 398, 12},  // clipped at the right and the top
+      {-20, 50, 0},   // wholly off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    draw_pen_cursor(*ctx, c.x, c.y);
+    std::size_t covered = 0;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        const int sx = c.x - 2 + x;
+        const int sy = c.y - 1 + y;
+        if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
+        ++covered;
+        EXPECT_EQ(*screen.locate(sx, sy), 0x00A00000u + static_cast<std::uint32_t>(y * 16 + x)) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(covered, c.covered);
+    remove_pen_cursor(*ctx);
+    EXPECT_TRUE(snapshot() == before) << "the picture is not as it was";
+  }
+  // Moved about, it leaves only itself; taken away, nothing.
+  draw_pen_cursor(*ctx, 100, 50);
+  draw_pen_cursor(*ctx, 103, 51);
+  draw_pen_cursor(*ctx, 0, 399);
+  remove_pen_cursor(*ctx);
+  EXPECT_TRUE(snapshot() == before);
+  // Given up, the standard cross is back.
+  cc.release();
+  draw_pen_cursor(*ctx, 100, 50);
+  EXPECT_EQ(changed().size(), 19u);
 }
 
 TEST_F(CursorTest, F6SwitchesToTheCrossHairOverTheWholePicture) {

@@ -250,6 +250,27 @@ TEST_F(KeyboardTest, NAndF5AnswerAnOpenFileQuestion) {
   EXPECT_EQ(keys.shortcut_bits, shortcut_bit::kQuestionOpen | shortcut_bit::kSwapDirectory);
 }
 
+TEST_F(KeyboardTest, F5SwapsTheDataDirectoryWithThePreviousOneAndShowsIt) {
+  Settings& s = ctx->get<Settings>();
+  auto path_row = [&] {
+    std::string row;
+    for (int c = 1; c <= 19; ++c) row += static_cast<char>(h.platform().screen.get(c, 4).ch);  // the path item
+    return row;
+  };
+  s.files = "C:\\ART\\";
+  press_key(key("f5"));  // no previous directory yet: it stays
+  EXPECT_EQ(s.files, "C:\\ART\\");
+  s.previous_files = "D:\\OLD\\";
+  press_key(key("f5"));
+  EXPECT_EQ(s.files, "D:\\OLD\\");
+  EXPECT_EQ(s.previous_files, "C:\\ART\\");
+  EXPECT_NE(path_row().find("D:\\OLD\\"), std::string::npos) << path_row();
+  press_key(key("f5"));
+  EXPECT_EQ(s.files, "C:\\ART\\");
+  EXPECT_EQ(s.previous_files, "D:\\OLD\\");
+  EXPECT_NE(path_row().find("C:\\ART\\"), std::string::npos) << path_row();
+}
+
 TEST_F(KeyboardTest, PollingClearsTheBreakFlagOnlyWhenAKeyWaits) {
   ScriptState& script = ctx->get<ScriptState>();
   script.break_flag = true;

@@ -205,6 +205,39 @@ TEST(PenTools, AToolWithoutItsOwnColourPaintsTheCurrentColour) {
   EXPECT_EQ(r.pixel(120, 101), 0u);  // size 1: one pixel wide
 }
 
+TEST(PenTools, TheStatusLineShowsAChosenToolAndItsColourAtOnce) {
+  Session s;
+  s.menu_press(11, 0);  // pen
+  s.menu_press(4, 1);   // antipen, in its own green
+  s.stroke({{100, 100}, {140, 100}}, {31});
+  s.menu_press(12, 0);  // setcol: a colour chosen later is painted
+  s.stroke({{100, 200}, {140, 200}}, {31});
+  s.write_menu("tool Colour setcol\n");
+  Harness& h = s.harness();
+  std::vector<std::string> tool_rows;
+  h.before_start = [&](Context& ctx) {
+    register_tools(ctx, kColourTestTools);
+    lay_out(ctx, false);
+  };
+  const RunResult r = h.run({"--headless"});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_EQ(r.pixel(120, 100), static_cast<std::uint32_t>(kGreen));
+  EXPECT_EQ(r.pixel(120, 200), 0x00ABCDEFu);
+  EXPECT_NE(r.row(2).find("Tool:     setcol"), std::string::npos) << r.row(2);
+
+  // Without the colour tool the run ends on the antipen, which the status
+  // line names, with its colour in the readout.
+  Session t;
+  t.menu_press(11, 0);
+  t.menu_press(4, 1);
+  t.write_menu();
+  t.harness().before_start = [&](Context& ctx) { lay_out(ctx, false); };
+  const RunResult u = t.harness().run({"--headless"});
+  ASSERT_EQ(u.exit_code, 0) << u.console;
+  EXPECT_NE(u.row(2).find("Tool:     antipen"), std::string::npos) << u.row(2);
+  EXPECT_NE(u.row(8).find("R:  0 G:127 B: 16"), std::string::npos) << u.row(8);
+}
+
 TEST(PenTools, TheSizeSetOnTheStatusLineIsThePensSize) {
   Session s;
   s.menu_press(10, 0);

@@ -193,6 +193,44 @@ TEST(Ems, PagesMapIntoTheFrameAndCallsAreCounted) {
   EXPECT_FALSE(Ems(0).present());
 }
 
+TEST(Ems, TheFrameIsMemoryOfItsOwnThatMapCopiesPagesThrough) {
+  Ems ems(4);
+  const int h = ems.allocate(4);
+  ASSERT_GT(h, 0);
+  std::uint8_t* store = ems.handle_memory(h);
+  store[2 * Ems::kPageSize] = 1;  // logical page 2
+  ASSERT_TRUE(ems.map(h, 2, 0));
+  EXPECT_EQ(ems.frame(0)[0], 1);
+  ems.frame(0)[0] = 2;
+  EXPECT_EQ(store[2 * Ems::kPageSize], 1) << "the frame is not the store";
+  // Mapping another page there takes the written page back first.
+  ASSERT_TRUE(ems.map(h, 3, 0));
+  EXPECT_EQ(store[2 * Ems::kPageSize], 2);
+  // A page is shown in one place: mapped again elsewhere it moves with
+  // what was written through its old place.
+  ems.frame(0)[5] = 3;
+  ASSERT_TRUE(ems.map(h, 3, 2));
+  EXPECT_EQ(ems.frame(0), nullptr);
+  EXPECT_EQ(ems.frame(2)[5], 3);
+  // The whole memory is up to date and the frame shows nothing, so no
+  // later map can put an old copy over a bulk move.
+  ems.frame(2)[6] = 4;
+  store = ems.handle_memory(h);
+  EXPECT_EQ(store[3 * Ems::kPageSize + 6], 4);
+  EXPECT_EQ(ems.frame(2), nullptr);
+  store[3 * Ems::kPageSize + 6] = 5;
+  ASSERT_TRUE(ems.map(h, 0, 2));
+  EXPECT_EQ(ems.handle_memory(h)[3 * Ems::kPageSize + 6], 5);
+  // Pages 0-1 and 2-3 are windows of 32 KB; pages 1 and 2 are not one.
+  ASSERT_TRUE(ems.map(h, 0, 0));
+  ASSERT_TRUE(ems.map(h, 1, 1));
+  ASSERT_TRUE(ems.map(h, 2, 2));
+  ASSERT_TRUE(ems.map(h, 3, 3));
+  EXPECT_EQ(ems.frame(1), ems.frame(0) + Ems::kPageSize);
+  EXPECT_EQ(ems.frame(3), ems.frame(2) + Ems::kPageSize);
+  EXPECT_NE(ems.frame(2), ems.frame(1) + Ems::kPageSize);
+}
+
 TEST(TextScreen, DumpsBoxCharactersAsUnicode) {
   TextScreen s;
   const std::uint8_t box[] = {179, 191, 192, 193, 194, 195, 196, 197, 217, 218};

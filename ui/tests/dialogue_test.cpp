@@ -317,13 +317,49 @@ TEST_F(DialogueTest, ReadLineEchoesTakesBackAndStopsAtItsCount) {
     retype(c.keys);
     clear_prompt(*ctx);
     set_text_cursor(*ctx, 1, prompt_screen_row(4));
-    EXPECT_EQ(read_line(*ctx, c.count, c.typed), c.line) << c.what;
+    EXPECT_EQ(type_line(*ctx, c.count, c.typed), c.line) << c.what;
     EXPECT_EQ(row(box(), 4), c.line) << c.what;
     EXPECT_FALSE(screen().cursor_visible()) << c.what;
   }
   retype("ab\x1b");
   EXPECT_TRUE(escaped([&] { read_line(*ctx, 38); }));
   EXPECT_FALSE(screen().cursor_visible());
+}
+
+TEST_F(DialogueTest, ReadLineRecordsEachKeyAndPlaysTheLineBack) {
+  record_into("l.anm");
+  retype("AB\bC\t\r");
+  set_text_cursor(*ctx, 1, prompt_screen_row(4));
+  EXPECT_EQ(read_line(*ctx, 38), "AC");
+  EXPECT_EQ(end_recording("l.anm"), " *c 65  *c 66  *c 8  *c 67  *c 9  *c 13 ");
+
+  struct Case {
+    const char* what;
+    const char* script;
+    std::string line;  // empty: a script error
+  };
+  const Case cases[] = {
+      {"the recorded keys", " *c 65  *c 66  *c 8  *c 67  *c 13 ", "AC"},
+      {"delete takes back, codes from 127 up are passed over", "*c 88 *c 127 *c 126 *c 200 *c 255 *c 13", "~"},
+      {"cut at the count", "*c 49 *c 50 *c 51 *c 52 *c 13", "123"},
+      {"a tag that is not a key", "*c 65 *nr 66", ""},
+      {"the script ends before Enter", "*c 65", ""},
+  };
+  for (const Case& c : cases) {
+    retype("");
+    play("l.anm", c.script);
+    std::string got;
+    if (c.line.empty()) press();  // the script error waits for a press
+    const bool failed = escaped([&] { got = read_line(*ctx, 3); });
+    if (c.line.empty()) {
+      EXPECT_TRUE(failed) << c.what;
+      EXPECT_EQ(script_mode(*ctx), kInteractive) << c.what;
+    } else {
+      EXPECT_FALSE(failed) << c.what;
+      EXPECT_EQ(got, c.line) << c.what;
+      close_script(*ctx);
+    }
+  }
 }
 
 TEST_F(DialogueTest, AskIsYesOnlyForAPressInThePromptBox) {

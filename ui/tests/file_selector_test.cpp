@@ -10,6 +10,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/startup.hpp"
+#include "platform/keys.hpp"
 #include "ui/prompt_box.hpp"
 #include "ui/tests/dialogue_fixture.hpp"
 
@@ -244,13 +245,17 @@ TEST_F(FileSelectorTest, AfterF5TheListComesFromTheSwappedDirectory) {
   tablet->on_read = [&, noted] {
     noted();
     if (!tablet->samples.empty() && tablet->samples.front().status == 3 && ++presses == 1) {
-      ctx->get<Settings>().files = "other/";
-      ctx->get<KeyboardState>().shortcut_bits |= kSwapKeyBit;
+      h.platform().keyboard.push(*platform::key_word("f5"));
     }
   };
+  Settings& s = ctx->get<Settings>();
+  s.files = "";  // the directory choose() lists
+  s.previous_files = "other/";
   pick(2);
   pick(2);
   EXPECT_EQ(choose(), "other/b.TGA");
+  EXPECT_EQ(s.files, "other/");
+  EXPECT_EQ(s.previous_files, "");
 }
 
 TEST_F(FileSelectorTest, HelpIsShownAndItsPressIsNotRecorded) {

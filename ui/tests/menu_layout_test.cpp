@@ -119,6 +119,14 @@ TEST(TextScreenLayout, OneRowOfPenMovementDoesNothingAndTwoMoveTheCursorOne) {
   }
 }
 
+TEST(TextScreenLayout, AnExactPointerTakesTheRowUnderIt) {
+  MenuCursor cursor;
+  for (int pen : {10, 11, 10, 12, 11, 5}) {
+    const int y = testing::point_for_cell(pen, 30, 400);
+    EXPECT_EQ(cursor.cell(300, y, 512, 400, true).row, pen) << "pen row " << pen;
+  }
+}
+
 TEST(TextScreenLayout, TitlesAreCentredAndALongOneStartsAtTheLeft) {
   struct Case {
     const char* label;

@@ -1,6 +1,7 @@
 // The menus in the whole program: raw tablet samples in, tools run out.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,55 @@ TEST_F(MenuRun, APressOnAToolInToolColumnTwoRunsItHighlighted) {
   ASSERT_EQ(after.size(), 9u);
   EXPECT_EQ(after[0], (platform::Cell{'L', 7}));
   EXPECT_EQ(after[8], (platform::Cell{' ', 7}));
+}
+
+// The window's mouse as the platform brings it: raw samples, and the end of
+// the run once they are used up.
+class ListedMouse final : public platform::TabletDriver {
+ public:
+  explicit ListedMouse(platform::Platform& p) : platform_(p) {}
+  int call(std::int16_t block[7]) override {
+    if (block[0] != 0) return 1;
+    block[6] = 0;
+    if (samples.empty()) {
+      if (platform_.on_input_exhausted) platform_.on_input_exhausted();
+      return 0;
+    }
+    const testing::PenSample s = samples.front();
+    samples.pop_front();
+    block[1] = static_cast<std::int16_t>(s.x);
+    block[2] = static_cast<std::int16_t>(s.y);
+    block[3] = 31;
+    return s.status;
+  }
+  std::deque<testing::PenSample> samples;
+
+ private:
+  platform::Platform& platform_;
+};
+
+TEST_F(MenuRun, UnderTheMouseAPressRunsTheToolUnderThePointer) {
+  // The pointer rests on First, one row above Looking, then presses on
+  // Looking. A tablet's cursor stays on First for one row of movement; the
+  // mouse's goes where the pointer is.
+  const testing::RawPoint first = testing::raw_for_row(5, 0);
+  const testing::RawPoint looking = testing::raw_for_row(5, 1);
+  const std::vector<testing::PenSample> samples = {
+      {1, first.x, first.y, 31}, {1, first.x, first.y, 31}, {1, looking.x, looking.y, 31},
+      {3, looking.x, looking.y, 31}, {1, looking.x, looking.y, 31}};
+
+  for (const testing::PenSample& s : samples) h.pen(s.status, s.x, s.y);
+  h.run({"--headless"});
+  EXPECT_EQ(seen, std::vector<std::string>{"first"}) << "the tablet keeps its hysteresis";
+
+  ListedMouse mouse(h.platform());
+  mouse.samples.assign(samples.begin(), samples.end());
+  h.platform().mouse = &mouse;
+  h.queue_tablet = false;
+  h.write_sys_file("tablet.ovr", "mouse\n");
+  h.run({"--headless"});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].substr(0, 5), "look ");
 }
 
 TEST_F(MenuRun, TheDefaultCalibrationSpreadsRawPadx1ToPadx2OverThePictureWidth) {

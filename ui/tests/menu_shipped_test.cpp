@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,6 +146,38 @@ TEST_F(ShippedMenu, ItLoadsSayingOnlyWhichToolsAreNotBuiltYet) {
     if (t.letter() == 'b') unbound.insert(t.name);
   });
   EXPECT_EQ(named, unbound);
+}
+
+// The tools the shipped menu names that are not built yet, one name a line
+// in ui/tests/menu_not_built.txt. Every other tool must be bound, so a
+// built tool that drops out of its table fails here; a tool that lands
+// takes its name out of the file.
+std::set<std::string> not_built_yet() {
+  std::ifstream in(fs::path(PICTRA_SOURCE_DIR) / "ui/tests/menu_not_built.txt");
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    if (!line.empty() && line[0] != '#') names.insert(line);
+  }
+  return names;
+}
+
+TEST_F(ShippedMenu, OnlyTheToolsListedAsNotBuiltYetAreUnbound) {
+  const std::set<std::string> listed = not_built_yet();
+  ASSERT_FALSE(listed.empty()) << "ui/tests/menu_not_built.txt was not read";
+  std::set<std::string> named;
+  each_tool([&](ToolRecord& t, int) {
+    named.insert(t.name);
+    if (listed.count(t.name)) {
+      EXPECT_EQ(t.letter(), 'b') << t.name << " is built now: take it out of ui/tests/menu_not_built.txt";
+    } else {
+      EXPECT_NE(t.letter(), 'b') << t.name << " is not bound: has it dropped out of its table?";
+    }
+  });
+  for (const std::string& name : listed) {
+    EXPECT_TRUE(named.count(name)) << name << " is listed as not built but the menu does not name it";
+  }
 }
 
 TEST_F(ShippedMenu, ThePenIsBoundOnTheFirstStripAndStartsTheProgram) {
