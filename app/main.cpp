@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
   if (!options.headless) window = pictra::app::Window::open(platform);
   if (window) {
     platform.clock = std::make_unique<pictra::app::WindowClock>(*window);
-    platform.speaker = std::make_unique<pictra::app::AudioSpeaker>();
+    auto speaker = std::make_unique<pictra::app::AudioSpeaker>();
+    window->attach_speaker(speaker.get());
+    platform.speaker = std::move(speaker);
     mouse = std::make_unique<pictra::app::MouseTablet>(*window, platform);
     platform.mouse = mouse.get();
   } else {

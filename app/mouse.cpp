@@ -83,14 +83,23 @@ PicturePoint picture_point(const Layout& layout, const PenMapping& m, int px, in
 int MouseTablet::call(std::int16_t block[7]) {
   if (block[0] == 2) return 1;  // open
   if (block[0] == 4) return 1;  // close
-  // Pace the samples at about 100 a second, waiting for events meanwhile.
+  // Pace the samples at about 100 a second while the pen does something (a
+  // button held, the pointer moving, any event since the last sample);
+  // otherwise wait for an event, looking again a few times a second.
+  MouseState& mouse = window_.mouse();
+  const bool active = mouse.left || mouse.right || mouse.clicked || block[4] != 0 ||
+                      window_.events() != sampled_events_;
   const std::uint32_t now = SDL_GetTicks();
   const std::uint32_t since = now - last_sample_ms_;
-  if (since < 10) window_.wait(1);
+  if (!active) {
+    window_.wait_for_event(kIdleSampleHundredths);
+  } else if (since < 10) {
+    window_.wait(1);
+  }
   last_sample_ms_ = SDL_GetTicks();
   window_.pump();
+  sampled_events_ = window_.events();
 
-  MouseState& mouse = window_.mouse();
   if (mouse.wheel != 0) {
     pressure_ = std::clamp(pressure_ + mouse.wheel, 0, 31);
     mouse.wheel = 0;

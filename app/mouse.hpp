@@ -36,8 +36,12 @@ class MouseTablet final : public platform::TabletDriver {
  private:
   Window& window_;
   platform::Platform& platform_;
+  // How long an idle pen waits for an event before it is sampled anyway.
+  static constexpr int kIdleSampleHundredths = 25;
+
   int pressure_ = 31;
   std::uint32_t last_sample_ms_ = 0;
+  std::uint64_t sampled_events_ = 0;
 };
 
 }  // namespace pictra::app

@@ -156,6 +156,7 @@ void Window::set_pointer_hidden(bool hidden) {
 void Window::handle(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
   last_input_ms_ = SDL_GetTicks();
+  ++events_;
   switch (e.type) {
     case SDL_QUIT:
       // Closing the window ends the program as Ctrl-X does.
@@ -214,6 +215,14 @@ void Window::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(&e);
   present_if_due();
+  if (speaker_) speaker_->close_when_silent();
+}
+
+void Window::wait_for_event(int hundredths) {
+  present();
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, hundredths * 10)) handle(&e);
+  pump();
 }
 
 void Window::wait(int hundredths) {
@@ -275,6 +284,12 @@ void Window::present(bool look_at_picture) {
 bool Window::update_picture() {
   int pw = 512, ph = 400;
   if (platform_.view) {
+    // Nothing to take while the board has not moved (a resize or a new
+    // scale only presents again what the textures hold).
+    const std::uint64_t gen = platform_.view->picture_generation();
+    if (picture_shown_ && gen == shown_picture_gen_) return false;
+    shown_picture_gen_ = gen;
+    picture_shown_ = true;
     platform_.view->monitor(picture_, pw, ph);
   } else {
     // Before the program shows anything: the frame memory as it is.
@@ -298,27 +313,41 @@ bool Window::update_picture() {
   return true;
 }
 
-AudioSpeaker::AudioSpeaker() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+bool AudioSpeaker::open() {
+  if (device_ != 0) return true;
+  if (!audio_started_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    audio_started_ = true;
+  }
   SDL_AudioSpec want{}, have{};
-  want.freq = rate_;
+  want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ != 0) {
-    rate_ = have.freq;
-    SDL_PauseAudioDevice(device_, 0);
-  }
+  if (device_ == 0) return false;
+  rate_ = have.freq;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioSpeaker::close_when_silent() {
+  if (device_ == 0) return;
+  constexpr std::uint32_t kSilenceMs = 1000;
+  if (SDL_GetQueuedAudioSize(device_) != 0) return;
+  if (static_cast<std::int32_t>(SDL_GetTicks() - sounding_until_ms_) < static_cast<std::int32_t>(kSilenceMs)) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 AudioSpeaker::~AudioSpeaker() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioSpeaker::play(const platform::Tone& tone) {
-  if (device_ == 0 || tone.divisor <= 0 || tone.hundredths <= 0) return;
+  if (tone.divisor <= 0 || tone.hundredths <= 0 || !open()) return;
+  sounding_until_ms_ = SDL_GetTicks() + static_cast<std::uint32_t>(tone.hundredths) * 10;
   const double freq = 1193182.0 / tone.divisor;
   const int n = rate_ * tone.hundredths / 100;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(n));

@@ -64,6 +64,15 @@ class Window {
   void pump();
   // Blocks for events for up to n hundredths, handling them.
   void wait(int hundredths);
+  // Shows what changed, then blocks until an event comes or n hundredths
+  // pass, and handles what came.
+  void wait_for_event(int hundredths);
+  // Counts the events handled: a pointer that stands in for the pen sees
+  // from it whether anything happened since its last sample.
+  std::uint64_t events() const { return events_; }
+  // The speaker, told on every pump so that it can close its device once
+  // it has been silent for a while.
+  void attach_speaker(class AudioSpeaker* speaker) { speaker_ = speaker; }
   // Presents now if anything changed since the last time.
   void present();
 
@@ -91,6 +100,10 @@ class Window {
   MouseState mouse_;
   std::uint64_t shown_text_gen_ = ~0ull;
   std::uint64_t shown_picture_hash_ = 0;
+  std::uint64_t shown_picture_gen_ = 0;
+  bool picture_shown_ = false;
+  std::uint64_t events_ = 0;
+  class AudioSpeaker* speaker_ = nullptr;
   std::string shown_info_;
   std::uint32_t last_present_ms_ = 0;
   std::uint32_t last_input_ms_ = 0;
@@ -114,17 +127,26 @@ class WindowClock final : public platform::RealClock {
 
 // The speaker through the sound card: a square wave at 1 193 182 / divisor
 // Hz. Silent when there is no audio device.
+//
+// The device is opened when a tone is played and closed after a second of
+// silence, so that an idle program keeps no audio thread busy.
 class AudioSpeaker final : public platform::Speaker {
  public:
-  AudioSpeaker();
+  AudioSpeaker() = default;
   ~AudioSpeaker() override;
+  // Closes the device once the last tone has been silent for a second.
+  void close_when_silent();
 
  protected:
   void play(const platform::Tone& tone) override;
 
  private:
+  bool open();
+
+  bool audio_started_ = false;
   unsigned device_ = 0;
   int rate_ = 44100;
+  std::uint32_t sounding_until_ms_ = 0;
 };
 
 // The BIOS key word for an SDL key press (0 when the key means nothing to

@@ -1,6 +1,6 @@
 // What an idle Pictra costs: the release program in a window under Xvfb,
 // left alone for ten seconds past its banner, and the processor time it
-// took, as a share of one core (the target is under 5 %).
+// took, as a share of one core (the target is under 1 %).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -4,6 +4,13 @@
 // airbrush, beside memset and memcpy of the same bytes (what the memory
 // allows) and a compositing library's OVER (a peer for XPARENT).
 //
+// Every iteration starts from the same pictures: the destination is put
+// back (outside the timed part) before each one, so no mode converges to a
+// picture it no longer changes and the mask tests keep passing the same
+// pixels. Beside each fill and copy form without a mask runs the per-pixel
+// reference: the test and the operation called pixel by pixel, as the
+// single-pixel primitives do.
+//
 // After Google Benchmark's own lines the program prints the figures again
 // as tables of Mpx/s.
 
@@ -67,19 +74,28 @@ struct Bench {
   Pixels& px = ctx.get<Pixels>();
   Pipeline& pipe = ctx.get<Pipeline>();
   MemoryImage source{kWidth, kHeight};
+  std::vector<std::uint32_t> original = std::vector<std::uint32_t>(kPixels);
 
   Bench() {
     px.set_screen_height(kHeight);
     scatter(platform.board->memory(), kPixels, 1);
     scatter(source.pixels().data(), kPixels, 2);
+    std::memcpy(original.data(), platform.board->memory(), kPixels * sizeof(std::uint32_t));
     px.background_colour = 0x00000000;
+  }
+
+  // The destination as it was, outside the timed part.
+  void restore(benchmark::State& state) {
+    state.PauseTiming();
+    std::memcpy(platform.board->memory(), original.data(), kPixels * sizeof(std::uint32_t));
+    state.ResumeTiming();
   }
 
   ModeSettings settings(int mask_mode) const {
     ModeSettings s;
     s.mask_mode = mask_mode;
     s.transparency = 50;
-    s.depth = 120;
+    s.depth = 190;  // about half of the random colours are this near the grey
     s.current_colour = 0x00C04020;
     s.mask_reference = (mask_mode == mode::kStencil) ? PixelLayout::mask_bit : 0x00808080;
     return s;
@@ -107,7 +123,33 @@ void run_fill(benchmark::State& state, int draw_mode, int mask_mode) {
   s.draw_mode = draw_mode;
   painting_preparation(b.ctx, s);
   for (auto _ : state) {
+    b.restore(state);
     b.fill();
+    benchmark::ClobberMemory();
+  }
+  count_pixels(state);
+}
+
+// The per-pixel reference of a fill or a copy over the same picture.
+void run_reference(benchmark::State& state, int mode_code, bool copy) {
+  Bench b;
+  ModeSettings s = b.settings(mode::kMaskNone);
+  if (copy) {
+    s.move_mode = mode_code;
+    copy_preparation(b.ctx, s);
+  } else {
+    s.draw_mode = mode_code;
+    painting_preparation(b.ctx, s);
+  }
+  const Pipeline& pipe = b.pipe;
+  std::uint32_t* d = b.platform.board->memory();
+  const std::uint32_t* src = b.source.pixels().data();
+  for (auto _ : state) {
+    b.restore(state);
+    for (std::int64_t i = 0; i < kPixels; ++i) {
+      if (!pipe.test(d[i])) continue;
+      d[i] = copy ? pipe.operate_copy(src[i], d[i]) : pipe.operate(d[i]);
+    }
     benchmark::ClobberMemory();
   }
   count_pixels(state);
@@ -120,6 +162,7 @@ void run_copy(benchmark::State& state, int move_mode, int mask_mode) {
   copy_preparation(b.ctx, s);
   b.aim_copy();
   for (auto _ : state) {
+    b.restore(state);
     b.copy();
     benchmark::ClobberMemory();
   }
@@ -134,6 +177,7 @@ void run_custom(benchmark::State& state, bool copy, const std::function<void(Pip
   set(b.pipe);
   b.aim_copy();
   for (auto _ : state) {
+    b.restore(state);
     if (copy) {
       b.copy();
     } else {
@@ -231,7 +275,7 @@ class TableReporter : public benchmark::ConsoleReporter {
     grid("copy span", "copy", kMoveModes);
     std::printf("\n");
     for (const auto& [name, value] : mpx_) {
-      if (name.rfind("fill/", 0) == 0 || name.rfind("copy/", 0) == 0) continue;
+      if (name.rfind("fill/", 0) == 0 || name.rfind("copy/", 0) == 0 || name.rfind("reference/", 0) == 0) continue;
       std::printf("%-34s %10.1f\n", name.c_str(), value);
     }
   }
@@ -241,7 +285,7 @@ class TableReporter : public benchmark::ConsoleReporter {
   void grid(const char* title, const char* prefix, const NamedCode (&modes)[N]) {
     std::printf("\n%-10s", title);
     for (const auto& m : kMaskModes) std::printf(" %10s", m.name);
-    std::printf("\n");
+    std::printf(" %10s %8s\n", "per pixel", "NONE / it");
     for (const auto& d : modes) {
       std::printf("%-10s", d.name);
       for (const auto& m : kMaskModes) {
@@ -251,6 +295,11 @@ class TableReporter : public benchmark::ConsoleReporter {
         } else {
           std::printf(" %10.1f", it->second);
         }
+      }
+      const auto ref = mpx_.find(std::string("reference/") + prefix + "/" + d.name);
+      const auto none = mpx_.find(std::string(prefix) + "/" + d.name + "/NONE");
+      if (ref != mpx_.end() && none != mpx_.end()) {
+        std::printf(" %10.1f %8.1f", ref->second, none->second / ref->second);
       }
       std::printf("\n");
     }
@@ -269,6 +318,12 @@ void register_all() {
       benchmark::RegisterBenchmark((std::string("copy/") + d.name + "/" + m.name).c_str(), run_copy, d.code,
                                    m.code);
     }
+  }
+  for (const auto& d : kDrawModes) {
+    benchmark::RegisterBenchmark((std::string("reference/fill/") + d.name).c_str(), run_reference, d.code, false);
+  }
+  for (const auto& d : kMoveModes) {
+    benchmark::RegisterBenchmark((std::string("reference/copy/") + d.name).c_str(), run_reference, d.code, true);
   }
   benchmark::RegisterBenchmark("limit/memset, whole picture", run_memset);
   benchmark::RegisterBenchmark("limit/memset, row by row", run_memset_rows);

@@ -22,6 +22,7 @@
 #include "input/cursor.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/pipeline.hpp"
+#include "shapes/entry.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/menu_display.hpp"
 #include "ui/prompt_box.hpp"
@@ -212,7 +213,10 @@ void wtstup(Context& ctx) {
   save_settings(ctx);
 }
 
-void release_optional_material(Context& ctx) { ctx.get<ImageStore>().release_scratch_images(); }
+void release_optional_material(Context& ctx) {
+  ctx.get<ImageStore>().release_scratch_images();
+  release_shape_memory(ctx);
+}
 
 void freeit(Context& ctx) {
   show_unless_playback(ctx, {"~setupa"});
@@ -225,10 +229,9 @@ void freeit(Context& ctx) {
   wait_release(ctx);
 }
 
-// The calibration, the custom cursor from the picture or a cell and the
-// aspect ratio join when the shape entries and the cells are there.
 const ToolEntry kSetupTools[] = {
-    {curfst, "curfst"}, {defcur, "defcur"}, {beloff, "beloff"}, {chgbkg, "chgbkg"},
+    {pscale, "pscale"}, {cstcur, "cstcur"}, {oldcur, "oldcur"}, {curfst, "curfst"},
+    {defcur, "defcur"}, {beloff, "beloff"}, {chgbkg, "chgbkg"}, {chgasp, "chgasp"},
     {askpth, "askpth"}, {askfnt, "askfnt"}, {asknam, "asknam"}, {askstp, "askstp"},
     {percent, "percent"}, {setext, "setext"}, {freeit, "freeit"}, {throtl, "throtl"},
     {nullptr, ""},

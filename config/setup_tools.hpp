@@ -43,6 +43,23 @@ void setext(Context& ctx);
 // `freeit`: asks, and on a press in the prompt box releases the memory
 // held by optional material.
 void freeit(Context& ctx);
+// `pscale`: calibrates the tablet: its top and right edges, then a box on
+// the picture over the part to use. Playback leaves the calibration alone
+// and a recording holds nothing of the dialogue.
+void pscale(Context& ctx);
+// `cstcur`: the picture in a box of at most 41 x 41 pixels becomes the
+// custom cursor, with its hot spot where the artist presses.
+void cstcur(Context& ctx);
+// `oldcur`: a stored cell becomes the custom cursor.
+void oldcur(Context& ctx);
+// `chgasp`: the pixel aspect ratio, adjusted with the pen on a test figure
+// or typed; recorded as "*asp" with aspx and aspy.
+void chgasp(Context& ctx);
+
+// The raw tablet value over picture position p on an axis the pen maps
+// from [p1, p2] onto [lo, hi]: (p - lo) x (p2 - p1) / (hi - lo) + p1,
+// truncated.
+int calibrated_raw(int p, int lo, int hi, int p1, int p2);
 
 // The text-screen colour a press on the colour rows of `setext` picks:
 // prompt-box row r (1-8 from the top) holds colours 2(r - 1) on its left
@@ -53,7 +70,8 @@ int setext_colour(int region, int item, int column);
 // test counts it.
 int pen_column(Context& ctx, int x);
 
-// Releases what optional material holds: the image-buffer scratch images.
+// Releases what optional material holds: the image-buffer scratch images
+// and the last figures' point lists.
 void release_optional_material(Context& ctx);
 
 }  // namespace pictra

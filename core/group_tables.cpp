@@ -16,7 +16,6 @@ const ToolEntry kRotsTools[] = {{nullptr, ""}};
 const ToolEntry kFillsTools[] = {{nullptr, ""}};
 const ToolEntry kScalesTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
-const ToolEntry kMenuEditTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};
 const ToolEntry kImageProcTools[] = {{nullptr, ""}};
 const ToolEntry kFontsTools[] = {{nullptr, ""}};

@@ -1,11 +1,13 @@
 #include "core/program.hpp"
 
 #include <cstring>
+#include <vector>
 
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/unwind.hpp"
+#include "display/board.hpp"
 #include "display/monitor.hpp"
 #include "input/pen.hpp"
 
@@ -82,6 +84,25 @@ class RunView final : public platform::ProgramView {
   void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) override {
     monitor_xrgb(ctx_, rgb, width, height);
   }
+  // The frame memory is written through plain pointers from everywhere, so
+  // the count is kept by comparing with what was there the last time it
+  // was asked: a comparison of 1 MB costs a small part of rendering and
+  // comparing the monitor's picture.
+  std::uint64_t picture_generation() override {
+    const platform::Board& board = *ctx_.platform.board;
+    const std::size_t n = static_cast<std::size_t>(platform::Board::kWidth) * platform::Board::kRows;
+    const BoardState& st = ctx_.get<BoardState>();
+    const int height = monitor_height(ctx_);
+    const bool same = seen_.size() == n && height == seen_height_ && st.record == seen_record_ &&
+                      std::memcmp(seen_.data(), board.memory(), n * sizeof(std::uint32_t)) == 0;
+    if (!same) {
+      seen_.assign(board.memory(), board.memory() + n);
+      seen_height_ = height;
+      seen_record_ = st.record;
+      ++generation_;
+    }
+    return generation_;
+  }
   PenMapping pen_mapping() override { return pictra::pen_mapping(ctx_); }
   void raw_for_picture(int x, int y, int& raw_x, int& raw_y) override {
     const RawPoint raw = pictra::raw_for_picture(ctx_, x, y);
@@ -96,6 +117,10 @@ class RunView final : public platform::ProgramView {
 
  private:
   Context& ctx_;
+  std::vector<std::uint32_t> seen_;
+  int seen_height_ = -1;
+  BoardRecord seen_record_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace

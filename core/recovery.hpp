@@ -37,6 +37,8 @@ struct AbortHooks {
   std::function<void(Context&, int)> cursor_move;
   std::function<void(Context&)> pen_lift;
   std::function<void(Context&)> pen_release;
+  // The back action of a shape entry, taken by the Backspace key.
+  std::function<void(Context&)> back;
 };
 
 // The escape action's tidying steps that belong to other subsystems, in the

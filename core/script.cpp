@@ -23,9 +23,10 @@ constexpr int kFullPressure = 31;  // the pen event's pressures run 0 to 31
 
 ScriptState& state(Context& ctx) { return ctx.get<ScriptState>(); }
 
-// Puts the last byte read back, as scanf leaves the character that ended a
-// conversion unread.
-void unread(platform::File& f) { f.seek(-1, SEEK_CUR); }
+// Puts the last byte read (c) back, as scanf leaves the character that
+// ended a conversion unread: pushed back in the stream's buffer, without a
+// seek of the file.
+void unread(platform::File& f, int c) { f.unget(c); }
 
 int skip_space(platform::File& f) {
   int c = f.getc();
@@ -42,7 +43,7 @@ std::optional<std::int64_t> read_decimal(platform::File& f) {
     c = f.getc();
   }
   if (c < 0 || !std::isdigit(c)) {
-    if (c >= 0) unread(f);
+    if (c >= 0) unread(f, c);
     return std::nullopt;
   }
   std::int64_t v = 0;
@@ -52,7 +53,7 @@ std::optional<std::int64_t> read_decimal(platform::File& f) {
     if (!too_big) v = v * 10 + (c - '0');
     c = f.getc();
   }
-  if (c >= 0) unread(f);
+  if (c >= 0) unread(f, c);
   if (too_big) return std::nullopt;
   return negative ? -v : v;
 }
@@ -151,13 +152,13 @@ void rewind_recording_turn(Context& ctx) {
 
 void record(Context& ctx, std::string_view text) {
   auto& s = state(ctx);
-  if (s.mode != kRecording || !s.file) return;
+  if (s.mode != kRecording || !s.file || s.muted > 0) return;
   s.file.write(text);
 }
 
 void record_printf(Context& ctx, const char* format, ...) {
   auto& s = state(ctx);
-  if (s.mode != kRecording || !s.file) return;
+  if (s.mode != kRecording || !s.file || s.muted > 0) return;
   va_list args;
   va_start(args, format);
   va_list again;
@@ -192,7 +193,7 @@ std::optional<std::string> read_word(Context& ctx) {
     if (word.size() < kMaxWord) word += static_cast<char>(c);
     c = s.file.getc();
   }
-  if (c >= 0) unread(s.file);
+  if (c >= 0) unread(s.file, c);
   return word;
 }
 

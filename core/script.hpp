@@ -61,6 +61,21 @@ struct ScriptState {
   // is kept when the others are dropped, since code reads the current tool
   // after the playback step that made it.
   std::list<std::unique_ptr<ToolRecord>> temp_tools;
+  // While above 0 the writers of the recording write nothing (an input
+  // that records its outcome alone keeps its dialogue's tags out).
+  int muted = 0;
+};
+
+// Keeps the recording's writers quiet while it lives.
+class MutedRecording {
+ public:
+  explicit MutedRecording(ScriptState& s) : s_(s) { ++s_.muted; }
+  ~MutedRecording() { --s_.muted; }
+  MutedRecording(const MutedRecording&) = delete;
+  MutedRecording& operator=(const MutedRecording&) = delete;
+
+ private:
+  ScriptState& s_;
 };
 
 int script_mode(Context& ctx);

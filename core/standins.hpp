@@ -17,6 +17,8 @@
 
 namespace pictra {
 
+struct Image;
+
 // ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);
@@ -47,5 +49,11 @@ void load_drawing_state(Context& ctx);
 void hide_mask_overlay(Context& ctx);
 void reset_mask_display(Context& ctx);
 void remove_overlays(Context& ctx);
+
+// ---- The cell gallery (core/standin_cells.cpp) ----
+
+// Lets the artist pick a stored cell and gives its image; the stand-in
+// says there are no cells ("~cellf") and gives none.
+Image* pick_cell(Context& ctx);
 
 }  // namespace pictra

@@ -133,8 +133,9 @@ void run_startup(Context& ctx) {
   print(ctx, std::string("\n\t\t\t\t    ") + "PICTRA/32" + std::string(25, ' ') +
                  "\n\t\t\t\t On the Targa 32\n");
 
+  // A headless run has nobody to show the banner to.
   begin_step(ctx, 7, "banner pause");
-  delay(ctx, 300);
+  if (!ctx.options.headless) delay(ctx, 300);
 
   begin_step(ctx, 8, "board");
   if (board_startup(ctx) == -1) {
@@ -253,7 +254,9 @@ void scan_command_line(Context& ctx) {
 
 void program_entry(Context& ctx) {
   auto& s = state(ctx);
-  beep(ctx, 1000);
+  // The start-up beeps greet someone at the machine; a headless run has
+  // nobody there.
+  if (!ctx.options.headless) beep(ctx, 1000);
   if (ctx.options.sys_dir_given) {
     s.system_dir = ctx.options.sys_dir;
   } else if (auto dir = ctx.platform.env.get("OKUSYS")) {
@@ -266,7 +269,7 @@ void program_entry(Context& ctx) {
     s.system_dir = *dir;
   }
   run_startup(ctx);
-  beep(ctx, 1000);
+  if (!ctx.options.headless) beep(ctx, 1000);
   start_time_limit(ctx);
   scan_command_line(ctx);
   main_loop(ctx);

@@ -157,6 +157,16 @@ void convert_row(const FileInfo& info, const std::uint8_t* in, std::size_t n, st
       for (std::size_t i = 0; i < n; ++i) out[i] = convert_pixel(info, get32(in + 4 * i));
       return;
     case 3:
+      if (info.red.mask == kRedMask && info.red.shift == 16 && info.green.mask == kGreenMask &&
+          info.green.shift == 8 && info.blue.mask == kBlueMask && info.blue.shift == 0 && info.attribute_mask == 0) {
+        // The usual layout: the three bytes are the pixel, nothing to shift.
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint8_t* p = in + 3 * i;
+          out[i] = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                   static_cast<std::uint32_t>(p[2]) << 16;
+        }
+        return;
+      }
       for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* p = in + 3 * i;
         out[i] = convert_pixel(info, static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16));

@@ -65,6 +65,15 @@ void key_animate(Context& ctx) {
 
 void key_mode(Context& ctx) { switch_pen_mode(ctx); }
 
+// Backspace: the running entry's back action. A recording holds it as
+// "*back" where it came among the presses, so playback takes it there too.
+void key_back(Context& ctx) {
+  const auto back = abort_hooks(ctx).back;
+  if (!back) return;
+  record(ctx, "\n*back ");
+  back(ctx);
+}
+
 void key_reverse(Context& ctx) { ctx.get<KeyboardState>().reverse_request = true; }
 
 void key_name(Context& ctx) {
@@ -162,6 +171,7 @@ constexpr KeyRow kKeyRows[] = {
     {"\x18", 0, key_end, false, false},
     {"\x01", 0, key_animate, true, false},
     {" ", 0, key_mode, false, false},
+    {"\x08", 0, key_back, false, false},
     {",<", 0, pressure_key_lower, false, false},
     {".>", 0, pressure_key_raise, false, false},
     {"Bb", 0, key_reverse, false, false},

@@ -42,8 +42,9 @@ void pressure_key_lower(Context& ctx);
 void pressure_key_raise(Context& ctx);
 
 // One key, if one waits: clears the break flag and runs the key's command
-// (Esc, Ctrl-X, Ctrl-A, space, the pressure keys, B, N, P, R, T, F1, F4 ..
-// F10). While Alt is held in picture mode on a zoomed picture, the pen
+// (Esc, Ctrl-X, Ctrl-A, space, Backspace, the pressure keys, B, N, P, R,
+// T, F1, F4 .. F10). Backspace takes the back action of a running shape
+// entry (the abort hooks' `back`) and does nothing without one. While Alt is held in picture mode on a zoomed picture, the pen
 // pans the view first, until Alt is let go.
 void poll_keyboard(Context& ctx);
 // The command of one key word, as poll_keyboard runs it.

@@ -224,35 +224,341 @@ std::uint32_t copy_op(const P& p, std::uint32_t s, std::uint32_t d) {
   for (int i = 0; i < n; ++i) d[i] ^= s[i];
 }
 
+// ---- The run forms. ----
+//
+// The forms that artists use per stroke are written again without
+// data-dependent branches or table lookups, so that the compiler can make
+// vector loops of them: every pixel is computed, the mask test picks the
+// new or the old one. They give exactly what the per-pixel forms above give
+// (a test checks every form against them).
+
+#define PICTRA_AI [[gnu::always_inline]] inline
+
+// What a run reads from the parameters, loaded once: the background colour
+// lives outside the picture, so no write of the run changes it.
+struct RunConstants {
+  std::uint32_t c, clean_c, t, x, k, guide, background;
+  int tolerance, step;
+  int hue, saturation, value;  // of the write colour
+  std::uint32_t numerator, half, magic;
+  int shift;
+};
+
+PICTRA_AI RunConstants load_constants(const P& p) {
+  return {p.write_colour, p.write_clean, p.reference_colour, p.transparent_colour, p.current_colour,
+          p.guide_colour, *p.background, p.tolerance, p.step, p.write_hsv.h, p.write_hsv.s, p.write_hsv.v,
+          static_cast<std::uint32_t>(p.numerator), p.blend_half, p.blend_magic, p.blend_shift};
+}
+
+template <bool G>
+PICTRA_AI std::uint32_t vclean(const RunConstants& k, std::uint32_t x) {
+  if constexpr (G) {
+    return x ^ (k.guide & (0u - ((x >> 30) & 1u)));
+  } else {
+    (void)k;
+    return x;
+  }
+}
+
+PICTRA_AI int vabs(int v) { return v < 0 ? -v : v; }
+PICTRA_AI int vmin(int a, int b) { return a < b ? a : b; }
+PICTRA_AI int vmax(int a, int b) { return a > b ? a : b; }
+PICTRA_AI int vclamp(int v) { return vmin(vmax(v, 0), 255); }
+PICTRA_AI int vred(std::uint32_t x) { return static_cast<int>((x >> 16) & 0xFF); }
+PICTRA_AI int vgreen(std::uint32_t x) { return static_cast<int>((x >> 8) & 0xFF); }
+PICTRA_AI int vblue(std::uint32_t x) { return static_cast<int>(x & 0xFF); }
+PICTRA_AI std::uint32_t vcolour(int r, int g, int b) {
+  return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+PICTRA_AI int vdistance(std::uint32_t a, std::uint32_t b) {
+  return vabs(vred(a) - vred(b)) + vabs(vgreen(a) - vgreen(b)) + vabs(vblue(a) - vblue(b));
+}
+
+template <int Code, bool G>
+PICTRA_AI bool vpass(const RunConstants& k, std::uint32_t d) {
+  if constexpr (Code == test_code::kAlways) {
+    (void)k;
+    (void)d;
+    return true;
+  } else if constexpr (Code == test_code::kEqual) {
+    return d == k.t;
+  } else if constexpr (Code == test_code::kNotEqual) {
+    return d != k.t;
+  } else if constexpr (Code == test_code::kAllBits) {
+    return (d & k.t) == k.t;
+  } else if constexpr (Code == test_code::kNoBits) {
+    return (d & k.t) == 0;
+  } else if constexpr (Code == test_code::kNear) {
+    const std::uint32_t c = vclean<G>(k, d);
+    return (c == k.t) | (vdistance(c, k.t) <= k.tolerance);
+  } else if constexpr (Code == test_code::kFar) {
+    const std::uint32_t c = vclean<G>(k, d);
+    return (c != k.t) & (vdistance(c, k.t) > k.tolerance);
+  } else if constexpr (Code == test_code::kUnmaskedNear) {
+    return ((d & kMaskBit) == 0) & vpass<test_code::kNear, G>(k, d);
+  } else {
+    static_assert(Code == test_code::kUnmaskedFar);
+    return ((d & kMaskBit) == 0) & vpass<test_code::kFar, G>(k, d);
+  }
+}
+
+// o + scale(c - o, numerator, denominator) per component: the rounded
+// quotient (|c - o| x numerator + denominator / 2) / denominator as a
+// multiplication by the reciprocal the setter proved exact.
+PICTRA_AI int vblend_one(const RunConstants& k, int oc, int cc) {
+  const int delta = cc - oc;
+  const std::uint32_t m = static_cast<std::uint32_t>(vabs(delta)) * k.numerator + k.half;
+  const int q = static_cast<int>((m * k.magic) >> k.shift);
+  return vclamp(delta < 0 ? oc - q : oc + q);
+}
+PICTRA_AI std::uint32_t vblend(const RunConstants& k, std::uint32_t o, std::uint32_t c) {
+  return vcolour(vblend_one(k, vred(o), vred(c)), vblend_one(k, vgreen(o), vgreen(c)),
+                 vblend_one(k, vblue(o), vblue(c)));
+}
+
+// o + scale(k - o, weight, 255) per component, weight 0-255.
+PICTRA_AI int vdensity_one(int oc, int kc, int weight) {
+  const int delta = kc - oc;
+  const int q = static_cast<int>((static_cast<std::uint32_t>(vabs(delta) * weight) + 127u) / 255u);
+  return vclamp(delta < 0 ? oc - q : oc + q);
+}
+PICTRA_AI std::uint32_t vdensity(std::uint32_t o, std::uint32_t kc, int weight) {
+  return vcolour(vdensity_one(vred(o), vred(kc), weight), vdensity_one(vgreen(o), vgreen(kc), weight),
+                 vdensity_one(vblue(o), vblue(kc), weight));
+}
+
+PICTRA_AI int vmove(int from, int to, int step) {
+  return from < to ? vmin(from + step, to) : vmax(from - step, to);
+}
+PICTRA_AI std::uint32_t vstep(std::uint32_t p, std::uint32_t q, int step) {
+  const int r = vred(p), g = vgreen(p), b = vblue(p);
+  const int tr = vred(q), tg = vgreen(q), tb = vblue(q);
+  const int dr = vabs(r - tr), dg = vabs(g - tg), db = vabs(b - tb);
+  const bool mb = ((dr >> 1) < db) & ((dg >> 1) < db);
+  const bool mg = ((dr >> 1) < dg) & ((db >> 1) < dg);
+  const bool mr = ((dg >> 1) < dr) & ((db >> 1) < dr);
+  return vcolour(mr ? vmove(r, tr, step) : r, mg ? vmove(g, tg, step) : g, mb ? vmove(b, tb, step) : b);
+}
+
+// The HSV parts. The scaled products with a varying divisor (at most 255)
+// are divided in single precision: the dividend is below 2^24 and the
+// quotient below 2^9, so the rounding of the division cannot carry a
+// quotient across an integer and truncation gives the exact floor.
+PICTRA_AI int vround_div(int a, int b) {
+  return static_cast<int>(static_cast<float>(a + (b >> 1)) / static_cast<float>(b));
+}
+PICTRA_AI int vvalue(int r, int g, int b) { return vmax(r, vmax(g, b)); }
+PICTRA_AI int vsaturation(int r, int g, int b) {
+  const int v = vvalue(r, g, b);
+  const int d = v - vmin(r, vmin(g, b));
+  // A black pixel has no difference either: 0 / 1.
+  return vround_div(255 * d, vmax(v, 1));
+}
+PICTRA_AI int vhue(int r, int g, int b) {
+  const int v = vvalue(r, g, b);
+  const int d = v - vmin(r, vmin(g, b));
+  const bool is_r = v == r, is_g = v == g;
+  const int rise = is_r ? g - b : (is_g ? b - r : r - g);
+  const int base = is_r ? 0 : (is_g ? 120 : 240);
+  const int q = vround_div(60 * vabs(rise), vmax(d, 1));
+  int h = (rise < 0 ? -q : q) + base;
+  h += h < 0 ? 360 : 0;
+  h -= h >= 360 ? 360 : 0;
+  return h;  // a grey: no rise, red is largest, hue 0
+}
+// The hue is within 0-359 here.
+PICTRA_AI std::uint32_t vhsv_to_rgb(int h, int s, int v) {
+  const int c = static_cast<int>((static_cast<std::uint32_t>((255 - s) * v) + 127u) / 255u);
+  const int sector = static_cast<int>(static_cast<std::uint32_t>(h) / 60u);
+  const int f = h - sector * 60;
+  const int w = v - c;
+  const int rise = c + static_cast<int>((static_cast<std::uint32_t>(f * w) + 30u) / 60u);
+  const int fall = c + static_cast<int>((static_cast<std::uint32_t>((60 - f) * w) + 30u) / 60u);
+  // Per sector of 60 degrees: red V F C C R V, green R V V F C C, blue C C R V V F.
+  // The choice is made with masks: a chain of comparisons of the sector
+  // would be compiled as a jump table.
+  const int m0 = -static_cast<int>(sector == 0), m1 = -static_cast<int>(sector == 1);
+  const int m2 = -static_cast<int>(sector == 2), m3 = -static_cast<int>(sector == 3);
+  const int m4 = -static_cast<int>(sector == 4), m5 = -static_cast<int>(sector == 5);
+  const int r = (v & (m0 | m5)) | (fall & m1) | (c & (m2 | m3)) | (rise & m4);
+  const int g = (rise & m0) | (v & (m1 | m2)) | (fall & m3) | (c & (m4 | m5));
+  const int b = (c & (m0 | m1)) | (rise & m2) | (v & (m3 | m4)) | (fall & m5);
+  return vcolour(r, g, b);
+}
+
+template <int Code, bool G>
+PICTRA_AI std::uint32_t vfill(const RunConstants& k, std::uint32_t o) {
+  if constexpr (Code == op_code::kStore || Code == op_code::kStepSource || Code == op_code::kKeepMasked ||
+                Code == op_code::kColourUnmasked) {
+    (void)o;
+    return k.c;
+  } else if constexpr (Code == op_code::kXor) {
+    return o ^ k.c;
+  } else if constexpr (Code == op_code::kOver) {
+    const std::uint32_t w = G ? k.clean_c : k.c;
+    return w == k.x ? o : w;
+  } else if constexpr (Code == op_code::kShadow) {
+    return k.c == k.x ? o : k.k;
+  } else if constexpr (Code == op_code::kStepToward) {
+    return vstep(vclean<G>(k, o), k.c, k.step);
+  } else if constexpr (Code == op_code::kTransparent) {
+    return vblend(k, vclean<G>(k, o), k.c) | (k.c & kMaskBit);
+  } else if constexpr (Code == op_code::kTint) {
+    const std::uint32_t x = vclean<G>(k, o);
+    const int r = vred(x), g = vgreen(x), b = vblue(x);
+    return vhsv_to_rgb(k.hue, vsaturation(r, g, b), vvalue(r, g, b));
+  } else if constexpr (Code == op_code::kValuate) {
+    const std::uint32_t x = vclean<G>(k, o);
+    const int r = vred(x), g = vgreen(x), b = vblue(x);
+    return vhsv_to_rgb(vhue(r, g, b), vsaturation(r, g, b), k.value);
+  } else if constexpr (Code == op_code::kSaturate) {
+    const std::uint32_t x = vclean<G>(k, o);
+    const int r = vred(x), g = vgreen(x), b = vblue(x);
+    return vhsv_to_rgb(vhue(r, g, b), k.saturation, vvalue(r, g, b));
+  } else if constexpr (Code == op_code::kColourise) {
+    const std::uint32_t x = vclean<G>(k, o);
+    return vhsv_to_rgb(k.hue, k.saturation, vvalue(vred(x), vgreen(x), vblue(x)));
+  } else {
+    static_assert(Code == op_code::kDensity);
+    return vdensity(vclean<G>(k, o), k.k, k.value);
+  }
+}
+
+template <int Code, bool G>
+PICTRA_AI std::uint32_t vcopy(const RunConstants& k, std::uint32_t s, std::uint32_t d) {
+  if constexpr (Code == op_code::kStore) {
+    (void)d;
+    return vclean<G>(k, s);
+  } else if constexpr (Code == op_code::kXor) {
+    return vclean<G>(k, s) ^ vclean<G>(k, d);
+  } else if constexpr (Code == op_code::kOver) {
+    const std::uint32_t x = vclean<G>(k, s);
+    return x == k.x ? d : x;
+  } else if constexpr (Code == op_code::kShadow) {
+    return vclean<G>(k, s) == k.x ? d : k.c;
+  } else if constexpr (Code == op_code::kStepToward) {
+    return vstep(vclean<G>(k, d), vclean<G>(k, s), k.step);
+  } else if constexpr (Code == op_code::kStepSource) {
+    return vstep(vclean<G>(k, s), vclean<G>(k, d), k.step);
+  } else if constexpr (Code == op_code::kTransparent) {
+    const std::uint32_t x = vclean<G>(k, s);
+    const std::uint32_t y = vclean<G>(k, d);
+    return x == k.background ? y : (vblend(k, y, x) | (x & kMaskBit));
+  } else if constexpr (Code == op_code::kTint) {
+    const std::uint32_t y = vclean<G>(k, d);
+    const int r = vred(y), g = vgreen(y), b = vblue(y);
+    return vhsv_to_rgb(vhue(vred(s), vgreen(s), vblue(s)), vsaturation(r, g, b), vvalue(r, g, b));
+  } else if constexpr (Code == op_code::kValuate) {
+    const std::uint32_t y = vclean<G>(k, d);
+    const int r = vred(y), g = vgreen(y), b = vblue(y);
+    return vhsv_to_rgb(vhue(r, g, b), vsaturation(r, g, b), vvalue(vred(s), vgreen(s), vblue(s)));
+  } else if constexpr (Code == op_code::kSaturate) {
+    const std::uint32_t y = vclean<G>(k, d);
+    const int r = vred(y), g = vgreen(y), b = vblue(y);
+    return vhsv_to_rgb(vhue(r, g, b), vsaturation(vred(s), vgreen(s), vblue(s)), vvalue(r, g, b));
+  } else if constexpr (Code == op_code::kColourise) {
+    const std::uint32_t y = vclean<G>(k, d);
+    const int r = vred(s), g = vgreen(s), b = vblue(s);
+    return vhsv_to_rgb(vhue(r, g, b), vsaturation(r, g, b), vvalue(vred(y), vgreen(y), vblue(y)));
+  } else if constexpr (Code == op_code::kDensity) {
+    return vdensity(vclean<G>(k, d), k.c, vvalue(vred(s), vgreen(s), vblue(s)));
+  } else if constexpr (Code == op_code::kKeepMasked) {
+    const std::uint32_t x = vclean<G>(k, s);
+    return (x & kMaskBit) ? d : x;
+  } else {
+    static_assert(Code == op_code::kColourUnmasked);
+    return (s & kMaskBit) ? d : k.c;
+  }
+}
+
+// The run loops are built for the widest vector unit the processor has,
+// chosen when the program loads; PICTRA_SCALAR_RUNS keeps only the
+// baseline form (the build that checks the forms against each other).
+#ifdef PICTRA_SCALAR_RUNS
+#define PICTRA_RUN_CLONES
+#else
+#define PICTRA_RUN_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "sse4.1", "default")]]
+#endif
+
+// The new pixel is computed for every pixel and the mask test only picks;
+// a branch around the computation would keep the loop from vectorising.
 template <int T, int O, bool G>
-[[gnu::flatten]] void fill_run(const P& p, std::uint32_t* run, int n) {
+PICTRA_RUN_CLONES void fill_vector(const P& p, std::uint32_t* run, int n) {
+  const RunConstants k = load_constants(p);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t d = run[i];
+    const std::uint32_t keep = vpass<T, G>(k, d) ? 0u : ~0u;
+    run[i] = (vfill<O, G>(k, d) & ~keep) | (d & keep);
+  }
+}
+
+template <int T, int O, bool G>
+PICTRA_RUN_CLONES void copy_vector(const P& p, const std::uint32_t* s, std::uint32_t* d, int n) {
+  const RunConstants k = load_constants(p);
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t y = d[i];
+    const std::uint32_t keep = vpass<T, G>(k, y) ? 0u : ~0u;
+    d[i] = (vcopy<O, G>(k, s[i], y) & ~keep) | (y & keep);
+  }
+}
+
+// The per-pixel loops: custom tests and operations, and the transparent
+// blend whose weights have no exact reciprocal.
+template <int T, int O, bool G>
+[[gnu::flatten]] void fill_scalar(const P& p, std::uint32_t* run, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t d = run[i];
+    if (pass<T, G>(p, d)) run[i] = single_form<O, G>(p, d);
+  }
+}
+
+template <int T, int O, bool G>
+[[gnu::flatten]] void copy_scalar(const P& p, const std::uint32_t* s, std::uint32_t* d, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t y = d[i];
+    if (pass<T, G>(p, y)) d[i] = copy_op<O, G>(p, s[i], y);
+  }
+}
+
+template <int T, int O>
+constexpr bool kVectorForm = T != test_code::kCustom && O != op_code::kCustom;
+
+template <int T, int O, bool G>
+void fill_run(const P& p, std::uint32_t* run, int n) {
   if constexpr (T == test_code::kAlways && O == op_code::kStore) {
     store_words(run, n, p.write_colour);
   } else if constexpr (T == test_code::kAlways && O == op_code::kXor) {
     xor_words(run, n, p.write_colour);
-  } else {
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t d = run[i];
-      if (pass<T, G>(p, d)) run[i] = single_form<O, G>(p, d);
+  } else if constexpr (kVectorForm<T, O>) {
+    if (O == op_code::kTransparent && !p.blend_exact) {
+      fill_scalar<T, O, G>(p, run, n);
+    } else {
+      fill_vector<T, O, G>(p, run, n);
     }
+  } else {
+    fill_scalar<T, O, G>(p, run, n);
   }
 }
 
 // While guides are shown every pixel goes through the copy operation, so
 // the guide comes out of both pixels before they combine.
 template <int T, int O, bool G>
-[[gnu::flatten]] void copy_run(const P& p, const std::uint32_t* s, std::uint32_t* d, int n) {
+void copy_run(const P& p, const std::uint32_t* s, std::uint32_t* d, int n) {
   if constexpr (!G && T == test_code::kAlways && O == op_code::kStore) {
     (void)p;
     std::memmove(d, s, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
   } else if constexpr (!G && T == test_code::kAlways && O == op_code::kXor) {
     (void)p;
     xor_words_from(s, d, n);
-  } else {
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t y = d[i];
-      if (pass<T, G>(p, y)) d[i] = copy_op<O, G>(p, s[i], y);
+  } else if constexpr (kVectorForm<T, O>) {
+    if (O == op_code::kTransparent && !p.blend_exact) {
+      copy_scalar<T, O, G>(p, s, d, n);
+    } else {
+      copy_vector<T, O, G>(p, s, d, n);
     }
+  } else {
+    copy_scalar<T, O, G>(p, s, d, n);
   }
 }
 
@@ -417,6 +723,28 @@ void Pipeline::set_airbrush_colour(int r, int g, int b) {
 void Pipeline::build_blend() {
   for (int diff = -255; diff <= 255; ++diff) {
     p_.blend[diff + 255] = static_cast<std::int16_t>(scale(diff, p_.numerator, p_.denominator));
+  }
+  // The runs divide by multiplying: find a reciprocal and shift that give
+  // every rounded quotient of the table in 32 bits, or keep to the table.
+  p_.blend_exact = false;
+  const int n = p_.numerator, d = p_.denominator;
+  if (n < 0 || d <= 0) return;
+  const std::uint64_t half = static_cast<std::uint64_t>(d / 2);
+  for (int shift = 0; shift < 32 && !p_.blend_exact; ++shift) {
+    const std::uint64_t magic = ((std::uint64_t{1} << shift) + static_cast<std::uint64_t>(d) - 1) / d;
+    if (magic > 0xFFFFFFFFu) continue;
+    bool exact = true;
+    for (int a = 0; a <= 255 && exact; ++a) {
+      const std::uint64_t m = static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(n) + half;
+      exact = m * magic <= 0xFFFFFFFFu && ((m * magic) >> shift) == static_cast<std::uint64_t>(p_.blend[a + 255]) &&
+              p_.blend[a + 255] != kDivideOverflow;
+    }
+    if (exact) {
+      p_.blend_exact = true;
+      p_.blend_half = static_cast<std::uint32_t>(half);
+      p_.blend_magic = static_cast<std::uint32_t>(magic);
+      p_.blend_shift = shift;
+    }
   }
 }
 

@@ -115,6 +115,12 @@ struct PipelineParams {
   // scale(diff, numerator, denominator) for diff = -255 .. 255, at index
   // diff + 255.
   std::array<std::int16_t, 511> blend{};
+  // The same quotients as (|diff| x numerator + blend_half) x blend_magic
+  // >> blend_shift, when blend_exact says that gives every entry.
+  bool blend_exact = false;
+  std::uint32_t blend_half = 0;
+  std::uint32_t blend_magic = 0;
+  int blend_shift = 0;
 };
 
 // |red(P) - red(Q)| + |green(P) - green(Q)| + |blue(P) - blue(Q)|, 0-765.

@@ -139,6 +139,10 @@ int File::getc() {
   return c == EOF ? -1 : c;
 }
 
+void File::unget(int c) {
+  if (fp_ && c >= 0) std::ungetc(c, fp_);
+}
+
 bool File::seek(std::int64_t offset, int whence) {
   if (!fp_) return false;
   if (::fseeko(fp_, static_cast<off_t>(offset), whence) != 0) {
@@ -180,7 +184,7 @@ bool File::flush() {
 
 bool File::close() {
   if (!fp_) return false;
-  bool ok = std::fflush(fp_) == 0;
+  bool ok = !(dos_ && dos_->take_fault()) && std::fflush(fp_) == 0;
   if (!ok) failed();
   if (std::fclose(fp_) != 0 && ok) {
     ok = false;
@@ -339,6 +343,13 @@ void SaveFile::abandon() {
 
 bool SaveFile::commit() {
   if (done_ || !file_) return false;
+  // Tests count the commit as the file's close (the last operation that
+  // may fail before the rename).
+  if (dos_.take_fault()) {
+    file_.failed();
+    abandon();
+    return false;
+  }
   if (!file_.flush()) {
     abandon();
     return false;
@@ -357,7 +368,9 @@ bool SaveFile::commit() {
   }
   done_ = true;
   sync_folder(folder_of(target_));
-  file_.close();
+  // Everything is on the disk and in place: nothing is left to fail.
+  std::fclose(file_.fp_);
+  file_.fp_ = nullptr;
   restore_signal();
   return true;
 }
@@ -397,6 +410,10 @@ std::string Dos::host_path(std::string_view name) const {
 
 bool Dos::take_fault() {
   if (fault_count_ <= 0) return false;
+  if (fault_after_ > 0) {
+    --fault_after_;
+    return false;
+  }
   --fault_count_;
   errno = fault_errno_;
   return true;
@@ -487,6 +504,10 @@ bool Dos::remove(std::string_view name) {
 bool Dos::rename(std::string_view from, std::string_view to) {
   std::string src = host_path(from);
   std::string dst = host_path(to);
+  if (take_fault()) {
+    report(fault_errno_);
+    return false;
+  }
   struct stat st {};
   if (::lstat(dst.c_str(), &st) == 0) {
     last_error_ = EEXIST;

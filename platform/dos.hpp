@@ -41,6 +41,9 @@ class File {
   bool write(std::string_view s) { return write(s.data(), s.size()); }
   // Reads one byte, or -1 at the end of the file.
   int getc();
+  // Puts back the byte c that getc just gave, for the next getc; the
+  // position moves back by one. One byte only, and no seek of the file.
+  void unget(int c);
   bool seek(std::int64_t offset, int whence = SEEK_SET);
   std::int64_t tell() const;
   std::int64_t length() const;
@@ -165,10 +168,13 @@ class Dos {
 
   // Called when an operation fails with a critical error.
   void set_critical_error_hook(std::function<void()> hook) { critical_hook_ = std::move(hook); }
-  // Tests: the next `count` opens, reads and writes fail with this errno.
-  void inject_fault(int err, int count = 1) {
+  // Tests: after `after` more operations succeed, the next `count` fail
+  // with this errno. The operations counted are opens, reads, writes,
+  // closes and renames.
+  void inject_fault(int err, int count = 1, int after = 0) {
     fault_errno_ = err;
     fault_count_ = count;
+    fault_after_ = after;
   }
   // Tests: after `skip` more successful writes, the next write fails with
   // this errno (opens and reads are not affected).
@@ -195,6 +201,7 @@ class Dos {
   std::function<void()> critical_hook_;
   int fault_errno_ = 0;
   int fault_count_ = 0;
+  int fault_after_ = 0;
   int write_fault_errno_ = 0;
   int write_fault_skip_ = 0;
   int last_error_ = 0;

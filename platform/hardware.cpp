@@ -153,7 +153,7 @@ int Ems::handle_pages(int handle) const {
 
 static_assert(FrameFile::kWidth == Board::kWidth && FrameFile::kRows == Board::kRows);
 
-Board::Board() : own_(static_cast<std::size_t>(kWidth) * kRows, 0), memory_(own_.data()) {}
+Board::Board() : own_(static_cast<std::size_t>(kWidth) * kRows), memory_(own_.data()) {}
 
 Board::~Board() = default;
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/zeroed_buffer.hpp"
+
 namespace pictra::platform {
 
 // A device that answers a range of I/O ports.
@@ -121,7 +123,7 @@ class Ems {
   void unmap(int physical_page);
 
   int total_pages_;
-  std::vector<std::uint8_t> store_;
+  ZeroedBuffer<std::uint8_t> store_;
   std::map<int, Block> handles_;
   int next_handle_ = 1;
   // The two windows, with one page of nothing between them.
@@ -178,7 +180,7 @@ class Board final : public PortDevice {
   void tick_file(std::int32_t now);
 
  private:
-  std::vector<std::uint32_t> own_;
+  ZeroedBuffer<std::uint32_t> own_;
   std::unique_ptr<FrameFile> file_;
   std::uint32_t* memory_;
   std::array<std::uint8_t, kRegisters> regs_{};

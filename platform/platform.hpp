@@ -23,6 +23,11 @@ class ProgramView {
   // The picture the board's monitor shows (display mode, zoom and pan
   // applied), top row first, pixels as 0x00RRGGBB.
   virtual void monitor(std::vector<std::uint32_t>& rgb, int& width, int& height) = 0;
+  // A count that moves whenever what monitor() would give may have changed
+  // (the frame memory, the display registers or the picture height); the
+  // front end takes the picture again only then. A view that cannot tell
+  // moves it on every call.
+  virtual std::uint64_t picture_generation() { return ++always_changed_; }
   // One line for the info band: pen mode, pressure, zoom, a hint.
   virtual std::string info() = 0;
 
@@ -43,6 +48,9 @@ class ProgramView {
     raw_x = x;
     raw_y = y;
   }
+
+ private:
+  std::uint64_t always_changed_ = 0;
 };
 
 struct Platform {

@@ -168,19 +168,29 @@ TEST_F(SpineTest, StartUpRunsItsTwentyNineStepsInOrderAndNamesEachStandIn) {
   EXPECT_EQ(got, names);
   // The steps whose subsystems are not built yet say so; the rest ran in full.
   EXPECT_EQ(standins, (std::vector<int>{8, 18, 19}));
-  // Entry beeps before and after the start-up sequence.
-  ASSERT_GE(r.tones.size(), 2u);
-  EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));
-  EXPECT_EQ(r.tones[1], (platform::Tone{1000, 1}));
 }
 
-TEST_F(SpineTest, TheBannerIsPrintedByteForByteAndHeldForThreeSeconds) {
-  const std::int32_t start = h.clock().hundredths();
-  std::int32_t after = 0;
-  inspect.push_back([&](Context& ctx) { after = ctx.platform.clock->hundredths(); });
-  testing::RunResult r = h.run({"--headless"});
-  EXPECT_EQ(r.console, "\n\t\t\t\t    PICTRA/32                         \n\t\t\t\t On the Targa 32\n\n");
-  EXPECT_GE(after - start, 300);
+// In a window the banner is held for three seconds and the entry beeps
+// sound before and after the start-up sequence; a headless run has nobody
+// to greet and goes straight on.
+TEST_F(SpineTest, TheBannerIsPrintedByteForByteAndHeldForThreeSecondsInAWindow) {
+  for (const bool headless : {false, true}) {
+    SCOPED_TRACE(headless ? "headless" : "window");
+    const std::int32_t start = h.clock().hundredths();
+    std::int32_t after = 0;
+    inspect.assign(1, [&after](Context& ctx) { after = ctx.platform.clock->hundredths(); });
+    testing::RunResult r = h.run(headless ? std::vector<std::string>{"--headless"} : std::vector<std::string>{});
+    EXPECT_EQ(r.console, "\n\t\t\t\t    PICTRA/32                         \n\t\t\t\t On the Targa 32\n\n");
+    if (headless) {
+      EXPECT_LT(after - start, 300);
+      EXPECT_TRUE(r.tones.empty());
+    } else {
+      EXPECT_GE(after - start, 300);
+      ASSERT_GE(r.tones.size(), 2u);
+      EXPECT_EQ(r.tones[0], (platform::Tone{1000, 1}));
+      EXPECT_EQ(r.tones[1], (platform::Tone{1000, 1}));
+    }
+  }
 }
 
 TEST_F(SpineTest, TheSystemDirectoryComesFromOkusys) {

@@ -425,29 +425,38 @@ bool ask(Context& ctx, std::string_view question) {
 bool ask_overwrite(Context& ctx) { return ask(ctx, "~okdes"); }
 
 int read_answer(Context& ctx) {
-  PenEvent& pen = pen_event(ctx);
   if (script_mode(ctx) == kPlayback) {
     if (esc_pressed(ctx)) escape(ctx);
     if (next_tag(ctx) != "*phit") script_error(ctx);
-    pen.region = read_tag_short(ctx);
-    pen.item = read_tag_short(ctx);
-    pen.hovered = read_tag_int(ctx) != 0;
-    pen.lifted = read_tag_int(ctx) != 0;
-    pen.x = read_tag_short(ctx);
-    pen.y = read_tag_short(ctx);
-    pen.pressure = read_tag_pressure(ctx);
-    AbortHooks& hooks = abort_hooks(ctx);
-    if (pen.lifted && hooks.pen_lift) hooks.pen_lift(ctx);
-    if (hooks.cursor_move) hooks.cursor_move(ctx, 0);
-    return pen.region;
+    return read_press_numbers(ctx);
   }
   // The animated press ("*anmb", a curve the press follows over a loop's
   // passes) needs the curve entry; until then a break flag waits for the
   // next input that can take it.
   const int region = wait_hit_for_answer(ctx);
+  record_press(ctx, region);
+  return region;
+}
+
+void record_press(Context& ctx, int region) {
+  const PenEvent& pen = pen_event(ctx);
   record_printf(ctx, "\n*phit %d %d %d %d %d %d %d ", region, pen.item, pen.hovered ? 1 : 0,
                 pen.lifted ? 1 : 0, pen.x, pen.y, pen.pressure);
-  return region;
+}
+
+int read_press_numbers(Context& ctx) {
+  PenEvent& pen = pen_event(ctx);
+  pen.region = read_tag_short(ctx);
+  pen.item = read_tag_short(ctx);
+  pen.hovered = read_tag_int(ctx) != 0;
+  pen.lifted = read_tag_int(ctx) != 0;
+  pen.x = read_tag_short(ctx);
+  pen.y = read_tag_short(ctx);
+  pen.pressure = read_tag_pressure(ctx);
+  AbortHooks& hooks = abort_hooks(ctx);
+  if (pen.lifted && hooks.pen_lift) hooks.pen_lift(ctx);
+  if (hooks.cursor_move) hooks.cursor_move(ctx, 0);
+  return pen.region;
 }
 
 int ask_number(Context& ctx, std::string_view prompt, int start, int minimum, int maximum,

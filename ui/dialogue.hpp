@@ -28,6 +28,11 @@ bool ask_overwrite(Context& ctx);
 // position and flags left in the pen event. Recorded as "*phit" with the
 // seven numbers.
 int read_answer(Context& ctx);
+// The halves of it: the "*phit" line of a press in the pen event, and
+// playback's reading of the seven numbers after a "*phit" tag (the pen
+// event filled, the pen-lift and cursor-move hooks told).
+void record_press(Context& ctx, int region);
+int read_press_numbers(Context& ctx);
 
 // Number entry: the value changes by `span` (default maximum - minimum)
 // for a pen movement across the whole picture width, or is typed. The

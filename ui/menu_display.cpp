@@ -116,6 +116,37 @@ void redraw_tool_column(Context& ctx, int column) {
   show_set(ctx, ctx.get<MenuDisplay>().sets[static_cast<std::size_t>(column - kFirstToolColumn)], column);
 }
 
+void redraw_group_list(Context& ctx) {
+  suspend_menu_cursor(ctx);
+  const ScreenRegion& list = region_rect(kGroupList);
+  clear_region(ctx, list);
+  int row = 0;
+  for (const MenuGroup* g = ctx.get<MenuModel>().groups; g != nullptr && row < list.rows(); g = g->next, ++row) {
+    write_label(ctx, list, row, g->label);
+  }
+}
+
+void redraw_menu_columns(Context& ctx) {
+  MenuDisplay& display = ctx.get<MenuDisplay>();
+  for (int c = 1; c <= 3; ++c) {
+    const std::size_t i = static_cast<std::size_t>(c - 1);
+    MenuSet* kept = display.sets[i];
+    show_group(ctx, display.groups[i], c);
+    MenuGroup* g = display.groups[i];
+    if (g != nullptr && kept != display.sets[i] && list_holds(g->sets, kept)) show_set(ctx, kept, c + 3);
+  }
+}
+
+void redraw_strips(Context& ctx) {
+  suspend_menu_cursor(ctx);
+  const MenuModel& model = ctx.get<MenuModel>();
+  for (int k = 0; k < kPermanentStrips; ++k) {
+    const ScreenRegion& r = region_rect(kFirstStrip + k);
+    clear_region(ctx, r);
+    write_tools(ctx, r, model.strips[static_cast<std::size_t>(k)]);
+  }
+}
+
 void draw_screen(Context& ctx) {
   suspend_menu_cursor(ctx);
   refresh_text_colours(ctx);

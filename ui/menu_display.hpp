@@ -37,6 +37,14 @@ void show_set(Context& ctx, MenuSet* set, int column);
 // changed).
 void redraw_tool_column(Context& ctx, int column);
 
+// Redraws after the menu model changed: the group list; the three group
+// columns with their tool columns, each tool column keeping the set it
+// showed while that set still belongs to the group above it (else the
+// group's shown set, or its first); the four permanent strips.
+void redraw_group_list(Context& ctx);
+void redraw_menu_columns(Context& ctx);
+void redraw_strips(Context& ctx);
+
 // A press on row `item` of the group list: the artist then presses the
 // column to show that group in.
 void group_picker(Context& ctx, int item);

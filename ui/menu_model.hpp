@@ -95,4 +95,28 @@ T** list_end(T** link) {
   return link;
 }
 
+// Links a record in before the entry now at `index`, or at the end when
+// the list is shorter.
+template <class T>
+void insert_entry(T** list, int index, T* record) {
+  T** link = list;
+  for (; *link != nullptr && index > 0; --index) link = &(*link)->next;
+  record->next = *link;
+  *link = record;
+}
+
+// Unlinks a record from the list; false when the list does not hold it.
+// The record itself stays where it is (the model never frees one).
+template <class T>
+bool take_entry(T** list, T* record) {
+  for (T** link = list; *link != nullptr; link = &(*link)->next) {
+    if (*link == record) {
+      *link = record->next;
+      record->next = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace pictra

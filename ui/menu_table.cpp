@@ -105,6 +105,42 @@ std::optional<MenuLine> parse_menu_line(std::string_view piece) {
   return line;
 }
 
+std::vector<std::string> execute_pieces(MenuPieces& pieces) {
+  std::vector<std::string> out;
+  while (auto piece = pieces.next()) {
+    auto line = parse_menu_line(*piece);
+    if (!line || line->keyword != 'E') continue;
+    std::string kept = *piece;
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) kept.pop_back();
+    out.push_back(kept + "\n");
+  }
+  return out;
+}
+
+std::string menu_tool_line(const ToolRecord& tool) {
+  const auto colour = static_cast<std::int16_t>(static_cast<std::uint16_t>(tool.colour & 0xFFFF));
+  return "\t\ttool\t" + tool.label() + "\t" + tool.name + "\t" + std::to_string(tool.size) + "\t" +
+         std::to_string(colour) + "\n";
+}
+
+std::vector<std::string> menu_table_lines(const MenuModel& model) {
+  std::vector<std::string> out;
+  for (int k = 1; k <= kPermanentStrips; ++k) {
+    out.push_back("\tperm\t" + std::to_string(k) + "\n");
+    for (const ToolRecord* t = model.strips[static_cast<std::size_t>(k - 1)]; t != nullptr; t = t->next) {
+      out.push_back(menu_tool_line(*t));
+    }
+  }
+  for (const MenuGroup* g = model.groups; g != nullptr; g = g->next) {
+    out.push_back("group\t" + g->label + "\t" + g->help + "\n");
+    for (const MenuSet* s = g->sets; s != nullptr; s = s->next) {
+      out.push_back("\tset\t" + s->label + "\t" + s->help + "\n");
+      for (const ToolRecord* t = s->tools; t != nullptr; t = t->next) out.push_back(menu_tool_line(*t));
+    }
+  }
+  return out;
+}
+
 std::string menu_start_tool(std::string_view start_tool) {
   if (start_tool.substr(0, 3) == "dum") return "pen";
   return std::string(start_tool);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/tool.hpp"
 #include "ui/menu_model.hpp"
@@ -96,6 +97,28 @@ class MenuTableBuilder {
   const ToolEntry* to_run_ = nullptr;
   ToolRecord* current_ = nullptr;
 };
+
+// ---- The writer ----
+//
+// menu.tab as the menu editor saves it, line by line:
+//   the execute lines of the table it replaces, in their order
+//   "\tperm\t%d\n" for strips 1 to 4, each followed by its tool lines
+//   "group\t%s\t%s\n" (label, help name) for each group, and for each of
+//   its sets "\tset\t%s\t%s\n" followed by the set's tool lines
+//   "\t\ttool\t%s\t%s\t%d\t%d\n": label, function name, size, and the
+//   colour as a 16-bit signed number (its low 16 bits)
+// Read back, it gives the same model, the openers running first.
+
+// The pieces of a table that the reader takes as execute lines, each cut
+// after its last character that is not a line break or carriage return
+// and ended with one line break, so that reading them again gives the
+// same pieces.
+std::vector<std::string> execute_pieces(MenuPieces& pieces);
+
+std::string menu_tool_line(const ToolRecord& tool);
+
+// Everything after the execute lines.
+std::vector<std::string> menu_table_lines(const MenuModel& model);
 
 // The start-up tool's name as the menu knows it: a name beginning "dum"
 // stands for "pen".

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,27 @@ TEST_F(DosTest, MapsDosNamesWhateverTheCase) {
   EXPECT_EQ(dos.host_path(want), want);
   // A new file keeps the case it was given.
   EXPECT_EQ(dos.host_path("C:\\P\\NEW.TGA"), (h.root() / "drive" / "p" / "NEW.TGA").string());
+}
+
+// A byte put back is read again and the position moves back with it; a
+// seek afterwards forgets it.
+TEST_F(DosTest, ABytePutBackIsReadAgain) {
+  touch("drive/p/script.anm", "12 ab");
+  File f = dos.open("C:\\P\\SCRIPT.ANM", OpenMode::kRead);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f.getc(), '1');
+  const int c = f.getc();
+  EXPECT_EQ(f.tell(), 2);
+  f.unget(c);
+  EXPECT_EQ(f.tell(), 1);
+  EXPECT_EQ(f.getc(), '2');
+  EXPECT_EQ(f.getc(), ' ');
+  f.unget(' ');
+  ASSERT_TRUE(f.seek(3));
+  EXPECT_EQ(f.getc(), 'a');
+  f.unget(-1);  // the end of the file is nothing to put back
+  EXPECT_EQ(f.getc(), 'b');
+  EXPECT_EQ(f.getc(), -1);
 }
 
 TEST_F(DosTest, FindListsOnlyMatching83NamesSorted) {
@@ -190,6 +212,21 @@ TEST(Ems, PagesMapIntoTheFrameAndCallsAreCounted) {
   EXPECT_TRUE(ems.release(a));
   EXPECT_EQ(ems.frame(0), nullptr);
   EXPECT_EQ(ems.free_pages(), 3);
+  EXPECT_FALSE(Ems(0).present());
+}
+
+// The store and the frame memory are made without filling them, and still
+// read as zero everywhere.
+TEST(ZeroedMemory, TheStoreAndTheBoardStartZero) {
+  Ems ems;
+  const int handle = ems.allocate(ems.total_pages());
+  ASSERT_GE(handle, 0);
+  const std::uint8_t* store = ems.handle_memory(handle);
+  const std::size_t bytes = static_cast<std::size_t>(ems.total_pages()) * Ems::kPageSize;
+  EXPECT_EQ(std::count(store, store + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
+  Board board;
+  const std::size_t pixels = static_cast<std::size_t>(Board::kWidth) * Board::kRows;
+  EXPECT_EQ(std::count(board.memory(), board.memory() + pixels, 0u), static_cast<std::ptrdiff_t>(pixels));
   EXPECT_FALSE(Ems(0).present());
 }
 
