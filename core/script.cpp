@@ -12,6 +12,7 @@
 #include "core/registry.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "paint/colour_run_tools.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -2,9 +2,11 @@
 // after the seconds given, as Ctrl-X ends it, with exit status 124.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/context.hpp"
+#include "core/program.hpp"
 #include "core/timing.hpp"
 #include "tests/harness/harness.hpp"
 
@@ -22,8 +24,11 @@ TEST(TimeLimit, AHeadlessRunEndsAfterItsSecondsOfPlayback) {
   const std::int32_t start = h.clock().hundredths();
   std::int32_t end = start;
   h.at_end = [&end](Context& ctx) { end = ctx.platform.clock->hundredths(); };
-  testing::RunResult r = h.run({"--headless", "--max-seconds", "300", "LONG.ANM"});
+  const std::string ppm = (h.root() / "played.ppm").string();
+  testing::RunResult r = h.run({"--headless", "--max-seconds", "300", "--snapshot", ppm, "LONG.ANM"});
   EXPECT_EQ(r.exit_code, kTimeLimitExit);
+  // What played is kept, as Ctrl-X keeps it.
+  EXPECT_TRUE(std::filesystem::exists(ppm));
   EXPECT_NE(r.console.find("Stopped after 300 seconds of playback"), std::string::npos) << r.console;
   // Ended within a pause's length of the limit (the harness's clock moves
   // only while the program waits).
@@ -39,10 +44,11 @@ TEST(TimeLimit, AScriptThatEndsInTimeEndsAsUsualAndBadValuesAreRefused) {
   EXPECT_EQ(r.console.find("Stopped after"), std::string::npos) << r.console;
 
   for (const char* bad : {"0", "-5", "ten", "86401", ""}) {
-    testing::RunResult refused = h.run({"--headless", "--max-seconds", bad, "SHORT.ANM"});
-    EXPECT_EQ(refused.exit_code, 1) << bad;
-    EXPECT_NE(refused.console.find("--max-seconds takes a whole number"), std::string::npos) << bad;
+    const Options o = parse_command_line({"--headless", "--max-seconds", bad, "SHORT.ANM"});
+    EXPECT_EQ(o.command_line_error, "--max-seconds takes a whole number of seconds from 1 to 86400") << bad;
+    EXPECT_EQ(o.max_seconds, 0) << bad;
   }
+  EXPECT_EQ(parse_command_line({"--max-seconds", "86400"}).max_seconds, 86400);
 }
 
 }  // namespace
