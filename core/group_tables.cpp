@@ -17,7 +17,6 @@ const ToolEntry kFillsTools[] = {{nullptr, ""}};
 const ToolEntry kScalesTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};
-const ToolEntry kImageProcTools[] = {{nullptr, ""}};
 const ToolEntry kFontsTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
