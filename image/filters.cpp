@@ -164,8 +164,10 @@ StretchRanges stretch_ranges(std::uint32_t from_a, std::uint32_t from_b, std::ui
 
 std::uint32_t stretch(std::uint32_t pixel, const StretchRanges& r) {
   const int v = largest_channel(pixel);
-  const int held = std::clamp(v, r.from_low, r.from_high);
-  const int span = std::max(1, r.from_high - r.from_low);
+  // An empty source range counts 1: it splits the values at its low end.
+  const int high = std::max(r.from_high, r.from_low + 1);
+  const int held = std::clamp(v, r.from_low, high);
+  const int span = high - r.from_low;
   const int mapped = clamp255(r.to_low + scale(held - r.from_low, r.to_high - r.to_low, span));
   if (mapped == v) return pixel;
   if (v == 0) return with_attributes(pixel, mapped, mapped, mapped);

@@ -76,7 +76,7 @@ std::uint32_t grey(std::uint32_t pixel);
 // range and mapped linearly onto the target range; hue and saturation are
 // kept by scaling the three channels together (a black pixel becomes the
 // grey of the new value). Each range is in increasing order; an empty
-// source range counts 1.
+// source range counts 1 (low .. low + 1), so it splits the values there.
 struct StretchRanges {
   int from_low = 0;
   int from_high = 255;
