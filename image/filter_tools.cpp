@@ -18,6 +18,10 @@
 #include "image/transform.hpp"
 #include "input/pen.hpp"
 #include "paint/colour_tools.hpp"
+#include "paint/disc.hpp"
+#include "paint/lines_pipeline.hpp"
+#include "paint/pens.hpp"
+#include "paint/pens_tools.hpp"
 #include "paint/pipeline.hpp"
 #include "shapes/entry.hpp"
 #include "shapes/rubber_band.hpp"
@@ -247,7 +251,50 @@ void emboss_with(Context& ctx, bool own_colours) {
       downwards);
 }
 
+// The soften brush's dab: the pixels under the brushes' disc softened at
+// the current level, each worked out from the picture as it was before the
+// dab, then written through the pipeline the pad action prepared with the
+// softened colour as the write colour.
+void soften_brush_stroke(Context& ctx, const PenSample& s) {
+  Pixels& px = ctx.get<Pixels>();
+  Image& screen = px.screen;
+  WindowParams params;
+  params.kind = WindowKind::kSoften;
+  params.strength = filter_strength(ctx.get<FilterSettings>().level);
+  struct Span {
+    int y, x;
+    std::vector<std::uint32_t> pixels;
+  };
+  std::vector<Span> spans;
+  const std::vector<int> half = disc_half_widths(std::max(drawing_tool(ctx).size - 1, 0), px.aspx, px.aspy);
+  for_each_disc_row(half, [&](int dy, int w) {
+    const int y = s.y + dy;
+    const int x1 = std::max(0, s.x - w), x2 = std::min(screen.width - 1, s.x + w);
+    if (y < 0 || y >= screen.height || x2 < x1) return;
+    const int n = x2 - x1 + 1;
+    const std::size_t edged = static_cast<std::size_t>(n) + 2;
+    std::vector<std::uint32_t> above(edged), row(edged), below(edged);
+    read_clamped(screen, y + 1, x1 - 1, n + 2, above.data());
+    read_clamped(screen, y, x1 - 1, n + 2, row.data());
+    read_clamped(screen, y - 1, x1 - 1, n + 2, below.data());
+    Span span{y, x1, std::vector<std::uint32_t>(static_cast<std::size_t>(n))};
+    window_filter_row(params, above.data(), row.data(), below.data(), n, span.pixels.data());
+    spans.push_back(std::move(span));
+  });
+  SavedPipeline saved(px.pipeline());
+  for (const Span& span : spans) {
+    for (std::size_t i = 0; i < span.pixels.size(); ++i) {
+      px.pipeline().set_write_colour(span.pixels[i]);
+      px.put_pixel(span.x + static_cast<int>(i), span.y);
+    }
+  }
+}
+
+const DrawingToolKind kSoftenBrush{"avebsh", &soften_brush_stroke, 1, 34, PenCursor::kCircle, true};
+
 }  // namespace
+
+void avebsh(Context& ctx) { choose_drawing_tool(ctx, kSoftenBrush); }
 
 void setlevl(Context& ctx) {
   FilterSettings& f = ctx.get<FilterSettings>();
@@ -378,9 +425,8 @@ void defocus_tool(Context& ctx) {
   }
 }
 
-// `avebsh`, the softening brush, joins the table with the brushes.
 const ToolEntry kImageProcTools[] = {
-    {setlevl, "setlevl"}, {avebox, "avebox"}, {trsbox, "trsbox"}, {edgtrce, "edgtrce"},
+    {setlevl, "setlevl"}, {avebsh, "avebsh"}, {avebox, "avebox"}, {trsbox, "trsbox"}, {edgtrce, "edgtrce"},
     {edghnce, "edghnce"}, {brtbox, "brtbox"}, {clrflt, "clrflt"}, {pstbox, "pstbox"},
     {emboss, "emboss"},   {embos2, "embos2"}, {cstrch, "cstrch"}, {thresh, "thresh"},
     {monoch, "monoch"},   {defocus_tool, "defocus"}, {nullptr, ""},

@@ -1,6 +1,7 @@
 // The image-processing tools of the _imgprc group: each lets the artist
 // drag a box and changes the colours inside it (the kernels are
-// image/filters.hpp).
+// image/filters.hpp), and `avebsh`, a drawing tool that softens where the
+// artist paints.
 //
 // The window filters (`avebox`, `trsbox`, `edgtrce`, `edghnce`) and
 // `defocus` build their result in a temporary image of the box's size and
@@ -26,6 +27,9 @@ struct FilterSettings {
 };
 
 void setlevl(Context& ctx);
+// The soften brush: a drawing tool (sizes 1-34, the brush's disc of radius
+// size - 1) that softens the picture under its disc at each pen sample.
+void avebsh(Context& ctx);
 void avebox(Context& ctx);
 void trsbox(Context& ctx);
 void edgtrce(Context& ctx);

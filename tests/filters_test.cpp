@@ -22,6 +22,7 @@
 #include "display/pixels.hpp"
 #include "image/filter_tools.hpp"
 #include "image/filters.hpp"
+#include "paint/disc.hpp"
 #include "platform/hardware.hpp"
 #include "tests/fixtures/typed_keys.hpp"
 #include "tests/harness/harness.hpp"
@@ -273,6 +274,35 @@ TEST_F(FilterScript, EmbossOfAStepLitFromEitherSideUsesTheOriginalNeighbours) {
     EXPECT_EQ(r.pixel(c.x, c.y), make_colour(c.value, c.value, c.value))
         << c.step << " code " << c.direction << " at " << c.x << "," << c.y;
   }
+}
+
+// ---- The soften brush ----
+
+TEST_F(FilterScript, TheSoftenBrushSoftensUnderItsDiscOnly) {
+  // Size 4: the brushes' disc of radius 3 at (200, 150), at level 25.
+  const testing::RunResult r = play("\navebsh 4 -1 \n*pad 1 0 200 150 31 ");
+  const std::vector<std::uint32_t> before = test_picture();
+  const auto at = [&](int x, int y) { return before[static_cast<std::size_t>(y * kWidth + x)]; };
+  const std::vector<int> half = disc_half_widths(3, 17, 20);
+  WindowParams soften;
+  soften.strength = filter_strength(25);
+  int changed = 0;
+  for (int y = 140; y <= 160; ++y) {
+    for (int x = 190; x <= 210; ++x) {
+      const int k = std::abs(y - 150);
+      const bool inside = k < static_cast<int>(half.size()) && std::abs(x - 200) <= half[static_cast<std::size_t>(k)];
+      std::uint32_t want = at(x, y);
+      if (inside) {
+        const std::uint32_t above[3] = {at(x - 1, y + 1), at(x, y + 1), at(x + 1, y + 1)};
+        const std::uint32_t row[3] = {at(x - 1, y), at(x, y), at(x + 1, y)};
+        const std::uint32_t below[3] = {at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)};
+        window_filter_row(soften, above, row, below, 1, &want);
+      }
+      changed += want != at(x, y);
+      ASSERT_EQ(r.pixel(x, y), want) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 20);
 }
 
 // ---- Recorded and played ----
