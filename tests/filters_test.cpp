@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -243,6 +244,50 @@ TEST_F(FilterScript, AnEscapeDuringADirectFilterKeepsTheRowsDone) {
       const std::uint32_t want = done ? brighten(at(before, x, y), 40) : at(before, x, y);
       ASSERT_EQ(at(after, x, y), want) << x << "," << y;
     }
+  }
+}
+
+// ---- The direct filters through their dialogues ----
+
+TEST_F(FilterScript, DirectFiltersChangeTheBoxAndNothingElse) {
+  const std::vector<std::uint32_t> before = test_picture();
+  const std::uint32_t grey = 0x00808080, dark = 0x00202020, light = 0x00E0E0E0, low = 0x00100000,
+                      high = 0x0000F000;
+  const std::string col = "\n*col ";
+  struct Case {
+    std::string script;
+    std::function<std::uint32_t(std::uint32_t)> expected;
+  };
+  const Case cases[] = {
+      {"\nbrtbox -1 -1 \n*nr -30 ", [](std::uint32_t p) { return brighten(p, -30); }},
+      {"\nclrflt -1 -1 \n*nr 20 \n*nr -10 \n*nr 5 ", [](std::uint32_t p) { return colour_filter(p, 20, -10, 5); }},
+      {"\npstbox -1 -1 \n*nr 5 ", [](std::uint32_t p) { return posterise(p, 5); }},
+      {"\nmonoch -1 -1 ", [](std::uint32_t p) { return pictra::grey(p); }},
+      // The background colour is black at the start, the current colour 15.
+      {"\nthresh -1 -1 " + col + std::to_string(grey) + " ",
+       [](std::uint32_t p) { return threshold(p, 128, 0u, 15u); }},
+      // A press elsewhere than the prompt box: two picks, onto black and white.
+      {"\ncstrch -1 -1 \n*phit -1 100 1 0 5 5 31 " + col + std::to_string(light) + col + std::to_string(dark) + " ",
+       [=](std::uint32_t p) { return stretch(p, stretch_ranges(dark, light, 0, 0x00FFFFFF)); }},
+      // A press in the prompt box: four picks.
+      {"\ncstrch -1 -1 \n*phit 7 3 1 0 5 300 31 " + col + std::to_string(dark) + col + std::to_string(light) + col +
+           std::to_string(high) + col + std::to_string(low) + " ",
+       [=](std::uint32_t p) { return stretch(p, stretch_ranges(dark, light, low, high)); }},
+  };
+  for (const Case& c : cases) {
+    const testing::RunResult r = play(c.script + corners(30, 40, 330, 240));
+    const std::vector<std::uint32_t> after = screen_of(r);
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint32_t was = before[static_cast<std::size_t>(y * kWidth + x)];
+        const bool inside = x >= 30 && x <= 330 && y >= 40 && y <= 240;
+        const std::uint32_t want = inside ? c.expected(was) : was;
+        changed += want != was;
+        ASSERT_EQ(after[static_cast<std::size_t>(y * kWidth + x)], want) << c.script << " at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(changed, 1000) << c.script;
   }
 }
 
