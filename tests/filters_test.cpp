@@ -263,9 +263,9 @@ TEST_F(FilterScript, DirectFiltersChangeTheBoxAndNothingElse) {
       {"\nclrflt -1 -1 \n*nr 20 \n*nr -10 \n*nr 5 ", [](std::uint32_t p) { return colour_filter(p, 20, -10, 5); }},
       {"\npstbox -1 -1 \n*nr 5 ", [](std::uint32_t p) { return posterise(p, 5); }},
       {"\nmonoch -1 -1 ", [](std::uint32_t p) { return pictra::grey(p); }},
-      // The background colour is black at the start, the current colour 15.
-      {"\nthresh -1 -1 " + col + std::to_string(grey) + " ",
-       [](std::uint32_t p) { return threshold(p, 128, 0u, 15u); }},
+      // The background colour 0x000010 below the pick, the current colour 15 from it up.
+      {"\nusrcol -1 -1 " + col + "15 \nbkgcol -1 -1 " + col + "16 \nthresh -1 -1 " + col + std::to_string(grey) + " ",
+       [](std::uint32_t p) { return threshold(p, 128, 16u, 15u); }},
       // A press elsewhere than the prompt box: two picks, onto black and white.
       {"\ncstrch -1 -1 \n*phit -1 100 1 0 5 5 31 " + col + std::to_string(light) + col + std::to_string(dark) + " ",
        [=](std::uint32_t p) { return stretch(p, stretch_ranges(dark, light, 0, 0x00FFFFFF)); }},
