@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,6 +216,19 @@ TEST_F(FilterScript, SoftenAndSharpenOfTheWholeScreenAgreeWithImageMagick) {
     const std::vector<std::uint32_t> ours = screen_of(r);
     EXPECT_NE(ours, test_picture()) << c.tool << " " << c.level << " changed nothing";
     EXPECT_LE(largest_difference(ours, read_ppm(out)), 1) << c.tool << " at level " << c.level;
+  }
+}
+
+// ---- No memory for the result ----
+
+TEST_F(FilterScript, WithoutRoomForTheResultTheWindowFiltersAndDefocusChangeNothing) {
+  // No expanded memory, and a box too large for conventional memory.
+  for (const std::string& script : {"\navebox -1 -1 " + corners(10, 20, 400, 300),
+                                    "\ndefocus -1 -1 \n*nr 2 " + corners(10, 20, 400, 300)}) {
+    h.platform().ems = std::make_unique<platform::Ems>(0);
+    const testing::RunResult r = play(script);
+    EXPECT_TRUE(screen_of(r) == test_picture()) << script;
+    EXPECT_NE(r.screen.find("Not enough memory for this."), std::string::npos) << r.screen;
   }
 }
 
