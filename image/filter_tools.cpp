@@ -188,7 +188,9 @@ void window_filter(Context& ctx, const WindowParams& params) {
 
 // A direct filter: each row of the box is read from the screen, changed by
 // `change(y, original, out)` and written back through (current mask mode,
-// NORMAL). `original` holds columns x1 - 1 .. x2 + 1 of the row as it
+// NORMAL): the row of new pixels is copied with the store, which puts each
+// new pixel where the mask test on the old one passes, as drawing it in
+// NORMAL would. `original` holds columns x1 - 1 .. x2 + 1 of the row as it
 // was; out gets the row's new pixels. Rows go up from the box's bottom
 // row, or down from its top row.
 using RowChange = std::function<void(int y, const std::uint32_t* original, std::uint32_t* out)>;
