@@ -106,24 +106,30 @@ FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCo
     // Both flags start armed for every seed.
     bool below = true;
     bool above = true;
-    while (fillable(x, y)) {
-      pixels.put_pixel(x, y);
-      const std::size_t i = index(x, y);
-      plotted[i >> 6] |= std::uint64_t{1} << (i & 63);
-      if (counts) ++counts->pixels_plotted;
-      if (!fillable(x, y + 1)) {
+    // The span from x: plotting a pixel changes no other pixel of its row
+    // nor the rows above and below, so the span is plotted as one run and
+    // the looks above and below follow pixel by pixel, in the same order.
+    int right = x;
+    while (fillable(right + 1, y)) ++right;
+    pixels.fill_span(x, y, right);
+    for (int i = x; i <= right; ++i) {
+      const std::size_t b = index(i, y);
+      plotted[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+    if (counts) counts->pixels_plotted += right - x + 1;
+    for (int i = x; i <= right; ++i) {
+      if (!fillable(i, y + 1)) {
         below = true;
       } else if (below) {
-        if (!push(x, y + 1)) return FillEnd::kNoMemory;
+        if (!push(i, y + 1)) return FillEnd::kNoMemory;
         below = false;
       }
-      if (!fillable(x, y - 1)) {
+      if (!fillable(i, y - 1)) {
         above = true;
       } else if (above) {
-        if (!push(x, y - 1)) return FillEnd::kNoMemory;
+        if (!push(i, y - 1)) return FillEnd::kNoMemory;
         above = false;
       }
-      ++x;
     }
   }
   return FillEnd::kDone;
