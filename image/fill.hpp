@@ -16,9 +16,10 @@
 //   Ramp ramp = context_ramp(ctx);      // or Ramp(colours, dither, state)
 //   std::uint32_t c = ramp_colour(ramp, p, L);
 //
-//   // The fading copy of a saved area onto the target:
-//   FadeCopy fade{...};
-//   fade_copy_rows(pixels, saved, fade, row_check);
+//   // The fading copy of a saved area onto the target (a cell tool gives
+//   // its own image as `saved`):
+//   FadeCopy fade;  // destination, direction, aspect, modes, background
+//   fade_copy_rows(pixels, saved, fade, dither, random_state, column_check);
 //
 // An escape thrown from a callback (per_seed, the column and row checks)
 // passes out of every kernel, freeing what it holds; the pixels already
