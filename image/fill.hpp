@@ -1,7 +1,10 @@
 // The fill kernels: the scan-line flood fill with its explicit seed stack,
 // the colour ramp that the gradients take their colours from, the gradient
-// painters and the fading copy's weights. The fill tools (image/fill_tools)
-// and the cell tools call these; none of them asks the artist anything.
+// painters, the fading copy, and the fading kernels the cell tools share
+// (the dither, the projection on a drawn direction, the fade percentage,
+// the rings of the concentric shapes, the one-pixel fading write). The
+// fill tools (image/fill_tools) and the cell tools call these; none of
+// them asks the artist anything.
 //
 //   // A flood fill of the region of the seed's colour, through the pipeline
 //   // as the caller set it (the write colour and the operation):
@@ -124,7 +127,9 @@ Ramp context_ramp(Context& ctx);
 // ramp.at(p, length), for the tools that think of it as an operation.
 inline std::uint32_t ramp_colour(Ramp& ramp, int p, int length) { return ramp.at(p, length); }
 
-// The fill tools' flags: `finset`'s repeat flag and the gradients' dither.
+// The fill tools' flags, from start to exit: `finset`'s repeat flag and
+// the dither switch of the gradients and fades (on at start). The dithers
+// draw from the run's random bytes (RandomState, paint/random.hpp).
 struct FillState {
   int repeat = 0;
   bool dither = true;
@@ -193,17 +198,81 @@ struct FadeCopy {
   std::uint32_t background = 0;
 };
 
-// The write percentage (0-100) of a pixel at position m of extent g along
-// the direction: o = M x m / g dithered as the ramp dithers (g = 0: o = 0,
-// full opacity), 100 - o x 100 / 255, less the transparency in XPARENT.
-int fade_percentage(const FadeCopy& f, int m, int g, bool dither, std::uint16_t& random_state);
-
-// Writes every pixel of `saved` at (x0 + i, y0 + j) through the pixel
+// Writes every pixel of `saved` at (x0 + i, y0 + j), with the weight
+// fade_percentage gives its position (FadeProjection), through the pixel
 // state's pipeline, set here to (mask_mode, the transparent blend) with
 // each pixel's percentage as its weight; the reference colour and the
 // tolerance are the caller's (the copy preparation's). The pipeline is left
 // so. column_check runs once per destination column.
 void fade_copy_rows(Pixels& pixels, Image& saved, const FadeCopy& f, bool dither, std::uint16_t& random_state,
                     const std::function<void()>& column_check);
+
+// ---- The fading kernels the cell tools share ----
+
+// state = state x 8325 + 1 (16-bit); the byte is the low byte exclusive-or
+// the high byte, and a 0 advances the state once more and takes that
+// second byte, whatever it is.
+int random_byte(std::uint16_t& state);
+
+// A quotient q with remainder r of a division by `range` (0 <= r < range),
+// dithered: q + 1 when r exceeds (random byte x range) / 255, so that the
+// fraction r / range is made up for about as often as it stands for.
+// Without dithering, q. A range of 0 or less gives q.
+// The colour ramp, which subtracts its quotient from the run's first
+// colour, takes its dithered value as X0 - dithered(q, ...) the same way.
+int dithered(int q, int r, int range, bool dither, std::uint16_t& state);
+
+// Where each pixel of a box lies along a drawn direction, from 0 on the
+// line's start side to the box's extent on the far side: the columns are
+// converted to rows by the pixel aspect ratio, the rows nearest the start
+// taken as the reference (the top row when the line runs one way across
+// the rows and the columns, the bottom row otherwise), and the positions
+// reversed when the line points left. A horizontal line measures columns
+// only, a vertical one rows only.
+class FadeProjection {
+ public:
+  FadeProjection(int x0, int y0, int x1, int y1, int ax, int ay, int bx, int by, int aspx, int aspy);
+  int position(int i, int j) const;
+  int extent() const { return extent_; }
+
+ private:
+  int x0_, y0_, x1_, y1_;
+  int aspx_, aspy_;
+  int dx_ = 0;
+  int dy_ = 0;
+  int d_ = 1;
+  int reference_row_ = 0;
+  int extent_ = 0;
+};
+
+// The write percentage of the fading copy at position m of extent g: the
+// opacity falls from M at m = 0 to 0 at m = g, M being 255, or 255 x (100 -
+// transparency) / 100 when the move mode is XPARENT; o = dithered(M x m /
+// g); 100 - o x 100 / 255 (rounded), minus the transparency when XPARENT,
+// within 0 to 100.
+int fade_percentage(int m, int g, bool transparent_mode, int transparency, bool dither, std::uint16_t& state);
+
+// The ring of the concentric shapes a pixel at (dx, dy) from the centre of
+// an ellipse of semi-axes a and b lies on: its semi-axis t along the larger
+// axis, R = max(a, b) on the ellipse itself, so the pixel is inside when
+// t <= R. Semi-axes below 1 count as 1.
+int ellipse_ring(int dx, int dy, int a, int b);
+
+// The write percentage of the elliptical fade at ring t of R: `full` inside
+// R x p / 100, then down in a straight line to 0 at R, dithered; within 0
+// to 100.
+int elliptical_percentage(int t, int r_max, int p, int full, bool dither, std::uint16_t& state);
+
+// One pixel of `from` at (fx, fy) written to the destination image at (x,
+// y) through the pipeline with the given write percentage: the pipeline
+// must have been set for the fading copy (fade_preparation).
+void fading_write(Pixels& pixels, Image& from, int fx, int fy, int x, int y, int percent);
+
+// The pipeline of the fading writes: the current mask mode and the
+// transparent blend over 100, the current colour as the write colour, the
+// test colour as the reference and the background as the transparent
+// colour. A source pixel of the background colour is passed over unless
+// the move mode is BLOCK, when it is blended like any other.
+void fade_preparation(Context& ctx);
 
 }  // namespace pictra
