@@ -11,7 +11,9 @@
 #include "display/pixels.hpp"
 #include "display/status_line_tools.hpp"
 #include "image/buffer_tools.hpp"
+#include "paint/colour_run_tools.hpp"
 #include "paint/colour_tools.hpp"
+#include "paint/palette_tools.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/help_tools.hpp"
 #include "ui/prompt_box.hpp"
@@ -127,8 +129,10 @@ const ToolEntry kStatusTools[] = {
     {bkgcol, "bkgcol"},
     {usrcol, "usrcol"},
     {ignore, "ignore"},
+    {palclr, "palclr"},
     {olcol, "olcol"},
     {shdcol, "shdcol"},
+    {palgrd, "palgrd"},
     {nullptr, ""},
 };
 

@@ -10,7 +10,6 @@ const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kMovesTools[] = {{nullptr, ""}};
-const ToolEntry kPaletteTools[] = {{nullptr, ""}};
 const ToolEntry kSmoothTools[] = {{nullptr, ""}};
 const ToolEntry kRotsTools[] = {{nullptr, ""}};
 const ToolEntry kFillsTools[] = {{nullptr, ""}};

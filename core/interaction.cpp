@@ -11,6 +11,7 @@
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
 #include "ui/menu_hit.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -11,6 +11,7 @@
 #include "display/status_line.hpp"
 #include "ui/dialogue_keys.hpp"
 #include "ui/menu_display.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 
@@ -103,8 +104,12 @@ void act_on_press(Context& ctx, int region) {
     select_set(ctx, region, item);
     feedback_and_release(ctx);
   } else if (region >= 4 && region <= 6) {
+    // A tool works on the picture alone; those that need the palette
+    // window show it again.
+    hide_palette_window(ctx);
     run_column_tool(ctx, region, item);
   } else if (region >= 10 && region <= 13) {
+    hide_palette_window(ctx);
     run_strip_tool(ctx, region - 9, item);
   }
   // Regions 7, 8, 9, 14, 100 and any other code do nothing here.

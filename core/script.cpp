@@ -11,6 +11,7 @@
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
 #include "core/standins.hpp"
+#include "paint/colour_run_tools.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {

@@ -17,6 +17,7 @@
 #include "ui/format.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -1,4 +1,4 @@
-// Stand-ins for the colour state, the palette window, the status line, the
+// Stand-ins for the colour state, the status line, the
 // fonts and the other subsystems not built yet (see core/standins.hpp).
 // Start-up steps they serve say so in the trace.
 #include "config/settings.hpp"
@@ -30,19 +30,6 @@ void set_board_colour_defaults(Context& ctx) {
 
 void mark_pen_position(Context&, bool) {}
 
-bool build_palette_window(Context& ctx) {
-  note_standin(ctx, "no palette window");
-  return true;
-}
-
-void load_default_palette(Context& ctx) { note_standin(ctx, "no palette, no status colours"); }
-StandinPalette::StandinPalette(Context& ctx) { set_escape_step(ctx, EscapeStep::kPaletteWindow, hide_palette_window); }
-
-bool palette_window_shown(Context& ctx) { return ctx.get<StandinPalette>().shown; }
-void show_palette_window(Context& ctx) { ++ctx.get<StandinPalette>().show_requests; }
-void hide_palette_window(Context& ctx) { ctx.get<StandinPalette>().shown = false; }
-void palette_press(Context&, int) {}
-void colour_run_load(Context&, int, int) {}
 void show_script_mode(Context& ctx) { show_script_state(ctx, script_mode(ctx)); }
 
 void set_current_size(Context& ctx, int size) { show_size(ctx, size); }

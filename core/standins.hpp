@@ -19,29 +19,12 @@ namespace pictra {
 
 struct Image;
 
-// ---- Colours, palette, status line and the rest (core/standin_devices.cpp) ----
+// ---- Colours, status line and the rest (core/standin_devices.cpp) ----
 
 void set_startup_colours(Context& ctx);
 // The colour state's defaults that depend on the board.
 void set_board_colour_defaults(Context& ctx);
 void mark_pen_position(Context& ctx, bool shown);
-bool build_palette_window(Context& ctx);
-void load_default_palette(Context& ctx);
-// The palette window (core/standin_devices.cpp): there is none to show, so
-// it is never shown unless a test says so; the requests to show it are
-// counted.
-// Built, it gives the escape action its palette-window step.
-struct StandinPalette {
-  StandinPalette() = default;
-  explicit StandinPalette(Context& ctx);
-  bool shown = false;
-  int show_requests = 0;
-};
-bool palette_window_shown(Context& ctx);
-void show_palette_window(Context& ctx);
-void hide_palette_window(Context& ctx);
-void palette_press(Context& ctx, int swatch);
-void colour_run_load(Context& ctx, int a, int b);
 void show_script_mode(Context& ctx);
 void set_current_size(Context& ctx, int size);
 void update_status_line(Context& ctx);

@@ -27,6 +27,7 @@
 #include "ui/menu_table.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 
@@ -246,6 +247,11 @@ void scan_command_line(Context& ctx) {
     if (file) {
       start_playback(ctx, std::move(file), name);
       show(ctx, {"~animh"});
+    } else if (ctx.options.headless) {
+      // A headless run exists to play its script: without it the picture
+      // it writes would be wrong, so the run fails.
+      ctx.platform.console->write_error("pictra: the script " + name + " cannot be opened\n");
+      shutdown(ctx, 1);
     } else {
       show(ctx, {"~animf"});
     }
@@ -302,7 +308,16 @@ void finish_shutdown(Context& ctx) {
   screen.set_cursor(0, 0);
   print(ctx, "\n");
   for (int col = 0; col < platform::TextScreen::kCols; ++col) screen.put(col, 0, ' ', 7);
-  if (ctx.has<ImageStore>()) ctx.get<ImageStore>().shut_down();
+  if (ctx.has<ImageStore>()) {
+    // The images still held go with the context; the status line is not
+    // to show the memory they give back on a screen the program has left.
+    ctx.get<ImageStore>().on_free_changed = nullptr;
+    // The palette image goes before the expanded memory it may lie in:
+    // what runs after the program (a test looking at the status line)
+    // then draws into no window.
+    if (ctx.has<PaletteState>()) release_palette_window(ctx);
+    ctx.get<ImageStore>().shut_down();
+  }
   screen.set_cursor_shape(6, 7);
   if (ctx.has<BoardState>()) board_release(ctx);
   ctx.platform.dos.set_critical_error_hook(nullptr);

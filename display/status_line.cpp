@@ -11,6 +11,7 @@
 #include "ui/format.hpp"
 #include "ui/messages.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 
@@ -94,6 +95,12 @@ void show_mode_item(Context& ctx, ModeKind kind, int code) {
 }
 
 }  // namespace
+
+void StatusLinks::palette_readout(std::uint32_t colour, std::array<bool, 3> bars) {
+  draw_palette_readout(ctx_, colour, bars);
+}
+
+void StatusLinks::palette_swatch(ColourSlot slot, std::uint32_t colour) { draw_palette_swatch(ctx_, slot, colour); }
 
 std::string StatusLinks::tool_name() {
   const ToolRecord* tool = current_tool(ctx_);

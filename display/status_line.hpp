@@ -127,16 +127,11 @@ class StatusLinks {
   virtual void store_background_colour(std::uint32_t colour);
   // The palette strip's part of a colour readout: the current-colour swatch
   // (with the mask marker while the colour is masked) and the component
-  // bars marked true. The palette window draws them; nothing to do without it.
-  virtual void palette_readout(std::uint32_t colour, std::array<bool, 3> bars) {
-    (void)colour;
-    (void)bars;
-  }
+  // bars marked true. The palette window draws them (nothing before it is
+  // built).
+  virtual void palette_readout(std::uint32_t colour, std::array<bool, 3> bars);
   // The swatch of one of the other current colours, after it changed.
-  virtual void palette_swatch(ColourSlot slot, std::uint32_t colour) {
-    (void)slot;
-    (void)colour;
-  }
+  virtual void palette_swatch(ColourSlot slot, std::uint32_t colour);
 
  protected:
   Context& ctx_;

@@ -16,6 +16,7 @@
 #include "paint/pipeline.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

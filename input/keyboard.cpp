@@ -24,6 +24,7 @@
 #include "ui/menu_display.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -19,6 +19,7 @@
 #include "input/tablet.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -1,5 +1,8 @@
 #include "paint/colour_tools.hpp"
 
+#include <optional>
+#include <string>
+
 #include "core/context.hpp"
 #include "core/interaction.hpp"
 #include "core/main_loop.hpp"
@@ -8,6 +11,7 @@
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "paint/palette.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -86,29 +90,75 @@ std::uint32_t screen_pixel(Context& ctx, int x, int y) {
 
 }  // namespace
 
-std::uint32_t pick_colour(Context& ctx, std::string_view prompt) {
-  if (script_mode(ctx) == kPlayback) {
-    if (esc_pressed(ctx)) escape(ctx);
-    // "*anmb" (a palette cell by its recorded position) needs the palette
-    // window; until it is there, that tag is as wrong as any other.
-    if (next_tag(ctx) != "*col") script_error(ctx);
-    return static_cast<std::uint32_t>(read_tag_colour(ctx));
-  }
+namespace {
+
+// The palette cells a pick takes a colour from: the mixing area, the five
+// colour swatches and the run strip.
+bool is_colour_cell(int area) {
+  using namespace palette_area;
+  return area == kMixing || area == kOutline || area == kCurrent || area == kTest || area == kBackground ||
+         area == kShadow || area == kRunStrip;
+}
+
+struct Picked {
+  std::uint32_t colour = 0;
+  std::optional<PalettePlace> cell;  // a palette cell, from the window's corner
+};
+
+Picked ask_picked(Context& ctx, std::string_view prompt) {
   show(ctx, {prompt, "~color"});
+  show_palette_window(ctx);
   // The press that started the tool may still be held.
   wait_release(ctx);
   PenEvent& pen = pen_event(ctx);
+  Picked picked;
   for (;;) {
     wait_press(ctx);
-    if (hit_test(ctx) == -1) break;
+    // Ctrl-A makes every wait give up at once. A pick has no colour to
+    // give then; it gives up as a tool does, through the escape action,
+    // which also takes its line out of a recording.
+    if (ctx.get<ScriptState>().break_flag) escape(ctx);
+    const int region = hit_test(ctx);
+    if (region == kPadArea) {
+      picked.colour = screen_pixel(ctx, pen.x, pen.y);
+      break;
+    }
+    if (region == kPaletteRegion && is_colour_cell(pen.item)) {
+      const PalettePlace at = palette_position(ctx, pen.x, pen.y);
+      picked.colour = palette_pixel(ctx, at.x, at.y);
+      picked.cell = at;
+      break;
+    }
     wait_release(ctx);
   }
-  const std::uint32_t colour = screen_pixel(ctx, pen.x, pen.y);
-  record(ctx, "\n*col ");
-  record_colour(ctx, static_cast<std::int32_t>(colour));
   feedback(ctx);
   clear_prompt(ctx);
-  return colour;
+  return picked;
+}
+
+}  // namespace
+
+std::uint32_t ask_colour(Context& ctx, std::string_view prompt) { return ask_picked(ctx, prompt).colour; }
+
+std::uint32_t pick_colour(Context& ctx, std::string_view prompt) {
+  if (script_mode(ctx) == kPlayback) {
+    if (esc_pressed(ctx)) escape(ctx);
+    const std::string tag = next_tag(ctx);
+    if (tag == "*col") return static_cast<std::uint32_t>(read_tag_colour(ctx));
+    if (tag != "*anmb") script_error(ctx);
+    // A palette cell by its place in the window.
+    const int x = read_tag_int(ctx);
+    const int y = read_tag_int(ctx);
+    return palette_pixel(ctx, x, y);
+  }
+  const Picked picked = ask_picked(ctx, prompt);
+  if (picked.cell) {
+    record_printf(ctx, "\n*anmb %d %d ", picked.cell->x, picked.cell->y);
+  } else {
+    record(ctx, "\n*col ");
+    record_colour(ctx, static_cast<std::int32_t>(picked.colour));
+  }
+  return picked.colour;
 }
 
 void usrcol(Context& ctx) { set_current_colour(ctx, pick_colour(ctx, "~stath")); }

@@ -42,10 +42,17 @@ void step_current_component(Context& ctx, int component, int step);
 bool set_current_figure(Context& ctx, int component, int figure);
 
 // Asks the artist for a colour with the prompt (a code, or "" for a blank
-// prompt) and "~color": the pixel pressed in the picture, with its mask and
-// guide bits. Playback reads the "*col" tag instead; any other tag is a
-// script error.
+// prompt) and "~color", showing the palette window: the pixel pressed in
+// the picture, with its mask and guide bits, or the colour of a palette
+// cell (the mixing area, a colour swatch, the run strip). A picture pixel
+// is recorded as "\n*col %ld ", a cell as "\n*anmb %d %d " with its place
+// from the window's bottom-left corner; playback reads either, a cell's
+// colour from the palette as it is then. Any other tag is a script error.
+// Ctrl-A's break flag makes the pick give up through the escape action.
 std::uint32_t pick_colour(Context& ctx, std::string_view prompt);
+// The same question without a tag written, for tools that record the
+// colour in a form of their own.
+std::uint32_t ask_colour(Context& ctx, std::string_view prompt);
 
 // The colour tools: pick a colour and make it the current ("~stath"),
 // test, background, outline or shadow colour.

@@ -89,7 +89,7 @@ class BitmapTextScriptTest : public ::testing::Test {
 
 TEST_F(BitmapTextScriptTest, TypedTextPlaysBackToTheSamePicture) {
   // The colour picked half-way is a pixel of the 'H' that only part of a
-  // 2 x 2 block covers: a darker shade of the current colour (15).
+  // 2 x 2 block covers: a darker shade of the current colour (white).
   const BitmapFont font = default_font();
   int pick_x = -1;
   int pick_y = -1;
@@ -102,7 +102,8 @@ TEST_F(BitmapTextScriptTest, TypedTextPlaysBackToTheSamePicture) {
     }
   });
   ASSERT_GE(pick_x, 0);
-  const int picked = scale(15, pick_weight, 100);
+  // The shipped start colour is white: a part-covered pixel is a grey.
+  const int picked = scale(255, pick_weight, 100) * 0x010101;
 
   press(4, 0);            // Record
   press(7, 1, 29);        // the picture name: DEFAULT.ANM (text column 2)
@@ -121,11 +122,11 @@ TEST_F(BitmapTextScriptTest, TypedTextPlaysBackToTheSamePicture) {
   EXPECT_NE(script.find(" *c 72 "), std::string::npos) << script;  // 'H'
   EXPECT_NE(script.find("\n*col " + std::to_string(picked) + " "), std::string::npos) << script;
 
-  // Text in both colours is on the picture: 'H' in 15, 'W' in the pick.
+  // Text in both colours is on the picture: 'H' in white, 'W' in the pick.
   bool bright = false;
   bool dark = false;
   for (std::uint32_t p : recorded.frame) {
-    bright = bright || p == 15u;
+    bright = bright || p == 0x00FFFFFFu;
     dark = dark || (p != 0 && p <= static_cast<std::uint32_t>(picked));
   }
   EXPECT_TRUE(bright);

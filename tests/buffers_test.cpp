@@ -18,6 +18,7 @@
 #include "tests/harness/harness.hpp"
 #include "ui/tests/menu_fixture.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 namespace {
@@ -259,10 +260,11 @@ PixelState pixel_state(Context& ctx) {
 }
 
 TEST_F(BuffersTest, CompactionLeavesThePipelineAndTheCopyStateAlone) {
-  // 101 pages: the scratch image, a 409,600-byte gap, buffer 1, a second
-  // gap of the same size and 6,384 bytes at the end. Neither gap holds a
-  // new buffer; together they do, once buffer 1 has slid down.
-  h.platform().ems = std::make_unique<platform::Ems>(101);
+  // 105 pages: the palette image, the scratch image, a 409,600-byte gap,
+  // buffer 1, a second gap of the same size and 7,920 bytes at the end.
+  // Neither gap holds a new buffer; together they do, once buffer 1 has
+  // slid down.
+  h.platform().ems = std::make_unique<platform::Ems>(105);
   Image* below = nullptr;
   Image* above = nullptr;
   Image* first = nullptr;
@@ -324,7 +326,7 @@ TEST_F(BuffersTest, CompactionLeavesThePipelineAndTheCopyStateAlone) {
   testing::RunResult r = drive();
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(compactions, 1);
-  EXPECT_EQ(moved_to, 50 * 50 * 4) << "buffer 1 slid down to the scratch image";
+  EXPECT_EQ(moved_to, kPaletteWidth * kPaletteHeight * 4 + 50 * 50 * 4) << "buffer 1 slid down to the scratch image";
   EXPECT_TRUE(before == after);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/dialogue_keys.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/prompt_box.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 

@@ -6,6 +6,7 @@
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra {
 
@@ -105,8 +106,9 @@ void suspend_menu_cursor(Context& ctx) { ctx.get<MenuCursor>().suspend(ctx.platf
 int hit_test(Context& ctx) {
   PenEvent& pen = pen_event(ctx);
   if (ctx.get<PenState>().picture_mode) {
-    // The palette window's swatches and the icons on the picture take
-    // their presses here once they exist; until then it is all pad.
+    if (palette_window_shown(ctx)) return palette_hit(ctx, pen.x, pen.y, pen.item);
+    // The icons on the picture take their presses here once they exist;
+    // until then it is all pad.
     pen.item = kNoRegion;
     return kPadArea;
   }

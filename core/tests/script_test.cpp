@@ -9,6 +9,7 @@
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
 #include "tests/fixtures/parts.hpp"
+#include "paint/colour_run.hpp"
 
 namespace pictra {
 namespace {
@@ -142,9 +143,16 @@ TEST_F(ScriptTest, PadAndPenexeLinesReachThePadAndThePromptHandler) {
   set_prompt_handler(*ctx, [&](Context&, int row, int x) {
     seen.push_back("prompt " + std::to_string(row) + " " + std::to_string(x));
   });
-  play("\n*pad 1 0 100 200 17 \n*penexe 3 120\n*lcrun 1 2 nonsense 9");
+  // "*lcrun" loads the colour run file named after it, as lcrun does.
+  std::string crf(129, '\0');
+  crf[0] = 2;
+  crf[5] = crf[6] = crf[7] = '\xFF';
+  h.write_data_file("R.CRF", crf);
+  play("\n*pad 1 0 100 200 17 \n*penexe 3 120\n*lcrun 1 2 *f R.CRF nonsense 9");
   EXPECT_EQ(seen, (std::vector<std::string>{"pad 10 100,200 17", "prompt 3 120"}));
   EXPECT_FALSE(pen_event(*ctx).hovered);
+  EXPECT_EQ(ctx->get<ColourRun>().count, 2);
+  EXPECT_EQ(ctx->get<ColourRun>().slots[1], 0x00FFFFFFu);
 }
 
 TEST_F(ScriptTest, NestedLoopsRunTheInnerActionForEveryPass) {

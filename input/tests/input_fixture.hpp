@@ -21,6 +21,7 @@
 #include "input/tablet.hpp"
 #include "platform/devices.hpp"
 #include "tests/harness/harness.hpp"
+#include "paint/palette.hpp"
 
 namespace pictra::testing {
 
@@ -86,6 +87,7 @@ class InputTest : public ::testing::Test {
     ctx = std::make_unique<Context>(h.platform(), Options{});
     ctx->get<StartupState>().system_dir = h.sys_dir().string() + "/";
     ASSERT_EQ(board_startup(*ctx), 0);
+    ASSERT_TRUE(build_palette_window(*ctx));
     h.platform().ports.clear_log();
   }
   // Runs the body under a recovery point, as a tool runs inside the main

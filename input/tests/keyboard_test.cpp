@@ -67,7 +67,7 @@ TEST_F(KeyboardTest, FunctionKeysDoNotActAsTheCharactersOfTheirScanCodes) {
   at_pressure(20);
   press_key(key("f4"));
   EXPECT_EQ(ctx->get<KeyboardState>().ramp, 0);  // not ">"
-  EXPECT_EQ(ctx->get<StandinPalette>().show_requests, 1);
+  EXPECT_TRUE(palette_window_shown(*ctx));
   press_key(key(">"));
   EXPECT_EQ(ctx->get<KeyboardState>().ramp, 1);
 
@@ -355,7 +355,7 @@ TEST_F(KeyInputTest, ReadKeyOrPenGivesAPressAs255AndTakesTheTwoKeySequence) {
   h.platform().keyboard.push(key(">"));
   h.platform().keyboard.push(key("x"));
   EXPECT_EQ(read_key_or_pen(*ctx), 'x');
-  EXPECT_EQ(ctx->get<StandinPalette>().show_requests, 1);
+  EXPECT_TRUE(palette_window_shown(*ctx));
   EXPECT_EQ(recorded(), " *c 255  *c 120 ");
 }
 

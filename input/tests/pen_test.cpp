@@ -211,25 +211,26 @@ TEST_F(PenTest, EachGestureFiresOncePerCrossing) {
   for (const Case& c : cases) {
     make_context();
     h.platform().speaker = std::make_unique<platform::Speaker>();
+    int toggles = 0;
     for (auto [x, y] : c.samples) {
+      const bool shown = palette_window_shown(*ctx);
       tablet->add(kPenHover, x, y);
       aborted([&] { read_and_track(); });
+      if (palette_window_shown(*ctx) != shown) ++toggles;
     }
     EXPECT_EQ(mode_beeps(), 2 * c.switches) << c.what;
-    // No palette window shows yet, so each crossing asks to show it.
-    EXPECT_EQ(ctx->get<StandinPalette>().show_requests, c.palette_toggles) << c.what;
+    EXPECT_EQ(toggles, c.palette_toggles) << c.what;
     EXPECT_EQ(ctx->get<RecoveryState>().escapes, c.escapes) << c.what;
   }
 }
 
 TEST_F(PenTest, TheBottomEdgeHidesAPaletteWindowThatIsShown) {
-  ctx->get<StandinPalette>().shown = true;
+  show_palette_window(*ctx);
   tablet->add(kPenHover, 1000, 1000);
   tablet->add(kPenHover, 1000, -400);
   read_and_track();
   read_and_track();
   EXPECT_FALSE(palette_window_shown(*ctx));
-  EXPECT_EQ(ctx->get<StandinPalette>().show_requests, 0);
 }
 
 TEST_F(PenTest, TheModeSwitchBeepsOnlyWithTheBell) {
@@ -267,7 +268,7 @@ TEST_F(PenTest, TheCallbacksRunOnlyInPictureModeWithThePaletteHidden) {
     hooks.cursor_move = [&](Context&, int) { ++moves; };
     hooks.pen_lift = [&](Context&) { ++lifts; };
     pen().picture_mode = c.picture_mode;
-    ctx->get<StandinPalette>().shown = c.palette_shown;
+    if (c.palette_shown) show_palette_window(*ctx);
     tablet->add(c.status, 1000, 1000);
     EXPECT_EQ(read_and_track(), c.status) << c.what;
     EXPECT_EQ(moves, c.moves) << c.what;

@@ -142,6 +142,21 @@ TEST_F(ColourToolsTest, PickingAMaskedPixelKeepsItsMaskBitAndRecordsIt) {
   EXPECT_EQ(box().find_first_not_of(" \n"), std::string::npos) << "the prompt goes when the colour is picked";
 }
 
+TEST_F(ColourToolsTest, CtrlAMakesThePickGiveUpAndLeavesTheColour) {
+  // A press in the picture was the last one; then Ctrl-A sets the break
+  // flag, so the wait for the pick's press gives up at once.
+  ctx->get<PenState>().picture_mode = true;
+  tablet->samples.push_back({1, 1000, 1000});
+  start_recording(*ctx, h.platform().dos.open("r.anm", platform::OpenMode::kCreateRW));
+  record_head(*ctx, "usrcol", -1, -1);
+  ctx->get<ScriptState>().break_flag = true;
+  run(usrcol);
+  close_script(*ctx);
+  EXPECT_EQ(colours().current, 15u) << "not the pixel under the old press";
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(h.read_data_file("r.anm"), "") << "the tool's line is taken out of the recording";
+}
+
 TEST_F(ColourToolsTest, PressesOutsideThePictureAreIgnored) {
   // A press on a status field in menu mode; then the pen goes over to the
   // picture for the second press.

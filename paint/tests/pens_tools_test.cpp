@@ -253,7 +253,7 @@ TEST(PenTools, TheSizeSetOnTheStatusLineIsThePensSize) {
   const RunResult r = h.run({"--headless"});
   ASSERT_EQ(r.exit_code, 0) << r.console;
   const int rows = static_cast<int>(disc_half_widths(5, 17, 20).size());
-  EXPECT_EQ(thickness(r, 100, 15), 2 * rows - 1);  // the start colour, 15
+  EXPECT_EQ(thickness(r, 100, 0x00FFFFFF), 2 * rows - 1);  // the shipped start colour, white
 }
 
 std::string row_of(const RunResult& r, int y, int x1, int x2, std::int32_t colour) {
