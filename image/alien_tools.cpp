@@ -20,6 +20,7 @@
 #include "input/keyboard.hpp"
 #include "input/pen.hpp"
 #include "paint/colour.hpp"
+#include "paint/palette.hpp"
 #include "platform/dos.hpp"
 #include "shapes/entry.hpp"
 #include "ui/dialogue.hpp"

@@ -14,6 +14,7 @@
 #include "display/status_line.hpp"
 #include "image/disk_tools.hpp"
 #include "input/keyboard.hpp"
+#include "paint/palette.hpp"
 #include "platform/dos.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
