@@ -39,7 +39,7 @@ bool playing(Context& ctx) { return script_mode(ctx) == kPlayback; }
 // A press in the prompt box: its row (0 the top), or -1 for a press
 // elsewhere.
 int prompt_press(Context& ctx) {
-  wait_release(ctx);
+  if (!playing(ctx)) wait_release(ctx);
   const int region = read_answer(ctx);
   return region == kPromptRegion ? pen_event(ctx).item : -1;
 }
