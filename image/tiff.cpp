@@ -19,40 +19,41 @@ std::uint32_t slot_of(std::uint32_t key, int size) { return (key * 2654435761u) 
 
 }  // namespace
 
-LzwEncoder::LzwEncoder()
-    : keys_(kHashSize), codes_(kHashSize), generation_of_(kHashSize, 0) {}
+LzwEncoder::LzwEncoder() : tags_(kHashSize, 0), codes_(kHashSize) {}
 
 void LzwEncoder::reset() {
   ++generation_;
   if (generation_ == 0) {  // after 2^32 resets: start the stamps again
-    std::fill(generation_of_.begin(), generation_of_.end(), 0);
+    std::fill(tags_.begin(), tags_.end(), 0);
     generation_ = 1;
   }
   next_code_ = kFirstFree;
   width_ = kMinWidth;
 }
 
-void LzwEncoder::put(int code, std::vector<std::uint8_t>& out) {
-  bits_ = bits_ << width_ | static_cast<std::uint32_t>(code);
-  bit_count_ += width_;
-  while (bit_count_ >= 8) {
-    bit_count_ -= 8;
-    out.push_back(static_cast<std::uint8_t>(bits_ >> bit_count_));
-  }
-  bits_ &= (1u << bit_count_) - 1;
-}
-
 void LzwEncoder::encode(const std::uint8_t* data, std::size_t n, std::vector<std::uint8_t>& out) {
+  // Room for every code at 12 bits, a Clear per 3836 codes and the ends.
+  const std::size_t start = out.size();
+  out.resize(start + (n + n / 3000 + 8) * 3 / 2 + 8);
+  std::uint8_t* p = out.data() + start;
+  std::uint64_t bits = 0;
+  int count = 0;
+  auto put = [&](int code) {
+    bits = bits << width_ | static_cast<std::uint64_t>(code);
+    count += width_;
+    while (count >= 8) {
+      count -= 8;
+      *p++ = static_cast<std::uint8_t>(bits >> count);
+    }
+  };
   reset();
-  bits_ = 0;
-  bit_count_ = 0;
-  put(kClear, out);
+  put(kClear);
   if (n > 0) {
     // Widening after the code is assigned and the Clear at 4094 are what
     // the decoders expect (they run one code behind the encoder).
     auto assigned = [&]() {
       if (next_code_ == kTableFull) {
-        put(kClear, out);
+        put(kClear);
         reset();
       } else if (next_code_ > (1 << width_) - 1) {
         ++width_;
@@ -61,10 +62,12 @@ void LzwEncoder::encode(const std::uint8_t* data, std::size_t n, std::vector<std
     int prefix = data[0];
     for (std::size_t i = 1; i < n; ++i) {
       const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | data[i];
+      const std::uint64_t tag = static_cast<std::uint64_t>(generation_) << 32 | key;
       std::uint32_t slot = slot_of(key, kHashSize);
       bool found = false;
-      while (generation_of_[slot] == generation_) {
-        if (keys_[slot] == key) {
+      // A slot of an older generation is free.
+      while (tags_[slot] >> 32 == generation_) {
+        if (tags_[slot] == tag) {
           found = true;
           break;
         }
@@ -74,22 +77,20 @@ void LzwEncoder::encode(const std::uint8_t* data, std::size_t n, std::vector<std
         prefix = codes_[slot];
         continue;
       }
-      put(prefix, out);
-      generation_of_[slot] = generation_;
-      keys_[slot] = key;
+      put(prefix);
+      tags_[slot] = tag;
       codes_[slot] = static_cast<std::uint16_t>(next_code_++);
       prefix = data[i];
       assigned();
     }
-    put(prefix, out);
+    put(prefix);
     // The decoder adds an entry for this last code too.
     ++next_code_;
     assigned();
   }
-  put(kEnd, out);
-  if (bit_count_ > 0) out.push_back(static_cast<std::uint8_t>(bits_ << (8 - bit_count_)));
-  bits_ = 0;
-  bit_count_ = 0;
+  put(kEnd);
+  if (count > 0) *p++ = static_cast<std::uint8_t>(bits << (8 - count));
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 void difference_row(std::uint8_t* row, std::size_t n, int stride) {

@@ -46,18 +46,15 @@ class LzwEncoder {
  private:
   static constexpr int kHashSize = 1 << 13;
   void reset();
-  void put(int code, std::vector<std::uint8_t>& out);
 
-  // The table as an open hash of (prefix code << 8 | byte), valid for the
-  // present generation only, so a reset clears nothing.
-  std::vector<std::uint32_t> keys_;
+  // The table as an open hash of (prefix code << 8 | byte), each slot
+  // tagged with the generation of the table it belongs to, so that a
+  // reset clears nothing.
+  std::vector<std::uint64_t> tags_;
   std::vector<std::uint16_t> codes_;
-  std::vector<std::uint32_t> generation_of_;
   std::uint32_t generation_ = 0;
   int next_code_ = 258;
   int width_ = 9;
-  std::uint32_t bits_ = 0;
-  int bit_count_ = 0;
 };
 
 // Horizontal differencing of one row of samples, from the end backwards:
