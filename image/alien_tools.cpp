@@ -189,12 +189,13 @@ GreyConversion& choose_grey(Context& ctx) {
     for (;;) {
       if (!playing(ctx)) {
         show(ctx, {"~tfgryu"});
-        // The weights on rows 3, 2 and 1 from the bottom of the box.
+        // The weights on rows 3, 2 and 1 from the bottom of the box,
+        // beside the rows that change them.
         const int weights[] = {c.weights.red, c.weights.green, c.weights.blue};
         for (int i = 0; i < 3; ++i) {
           char text[8];
           std::snprintf(text, sizeof text, "%3d", weights[i]);
-          write_at(ctx, kPromptLeft, kPromptRows - 1 - (3 - i), text);
+          write_at(ctx, kValueColumn, kPromptRows - 1 - (3 - i), text);
         }
       }
       const int r = prompt_press(ctx);

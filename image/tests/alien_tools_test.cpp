@@ -78,6 +78,25 @@ TEST_F(AlienTools, TheBoxGoesToATiffFileAsTheKernelWritesIt) {
   EXPECT_EQ(escapes, 0);
 }
 
+TEST_F(AlienTools, OwnGreyWeightsAreKeptForTheNextSave) {
+  // Grey TIFF, own weights: red 100 (row 5), blue 0 (row 7), use them
+  // (row 8); no compression (row 2).
+  const std::string weights = on_row(6) + on_row(5) + "\n*nr 100 " + on_row(7) + "\n*nr 0 " + on_row(8);
+  play("p.anm", on_row(6) + "\n*f G.TIF " + weights + on_row(2) + box_entry(20, 30, 52, 41));
+  run(svalien);
+  tiff::Options o;
+  o.grey = true;
+  o.conversion = GreyConversion{GreyRule::kCustom, GreyWeights{100, 33, 0}};
+  tiff::MemoryOutput want;
+  ASSERT_EQ(tiff::write_tiff(want, 33, 12, box_rows(20, 30, 33), o), tiff::Status::kWritten);
+  EXPECT_TRUE(data("G.TIF") == want.bytes);
+  EXPECT_EQ(data("G.TIF").size(), static_cast<std::size_t>(tiff::uncompressed_size(33, 12, true)));
+  const GreyWeights kept = ctx->get<GreyState>().conversion.weights;
+  EXPECT_EQ(kept.red, 100);
+  EXPECT_EQ(kept.green, 33);
+  EXPECT_EQ(kept.blue, 0);
+}
+
 TEST_F(AlienTools, AFailedEpsWriteLeavesNoFile) {
   h.write_data_file("OLD.EPS", "old");
   // The disk fills once the rows are being written.
