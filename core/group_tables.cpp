@@ -6,7 +6,6 @@ namespace pictra {
 const ToolEntry kFormsTools[] = {{nullptr, ""}};
 const ToolEntry kShapesTools[] = {{nullptr, ""}};
 const ToolEntry kCellsTools[] = {{nullptr, ""}};
-const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kMovesTools[] = {{nullptr, ""}};

@@ -12,6 +12,7 @@
 #include "core/registry.hpp"
 #include "core/standins.hpp"
 #include "paint/colour_run_tools.hpp"
+#include "paint/random.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -114,6 +115,9 @@ void start_recording(Context& ctx, platform::File file) {
   s.loops = {};
   s.break_flag = false;
   s.turn_start = s.file.tell();
+  // The random media paint the same from the same generator state, so a
+  // script starts it where its playback will.
+  reset_random(ctx);
   set_script_mode(ctx, kRecording);
 }
 
@@ -125,6 +129,7 @@ void start_playback(Context& ctx, platform::File file, std::string name) {
   s.open_loops = 0;
   s.loops = {};
   s.break_flag = false;
+  reset_random(ctx);
   set_script_mode(ctx, kPlayback);
 }
 

@@ -15,6 +15,7 @@
 #include "display/status_line.hpp"
 #include "input/cursor.hpp"
 #include "outline/bitmap_text_tools.hpp"
+#include "paint/brush_tools.hpp"
 #include "paint/pens.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
@@ -176,6 +177,8 @@ void pen_pad_stroke(Context& ctx) {
   tool.stroke(ctx, PenSample{e.x, e.y, e.pressure, e.lifted, e.hovered});
 }
 
+void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind) { choose(ctx, kind); }
+
 void pen_tool(Context& ctx) { choose(ctx, kPen); }
 void antipen_tool(Context& ctx) { choose(ctx, kAntipen); }
 void brush_tool(Context& ctx) { choose(ctx, kBrush); }
@@ -252,7 +255,9 @@ const ToolEntry kPensTools[] = {
 // The pressure group; the brushes and media of the group join this table.
 const ToolEntry kPressureTools[] = {
     {tipsize_tool, "tipsize"}, {slow_tool, "slow"},     {sizpen_tool, "sizpen"},
-    {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {nullptr, ""},
+    {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {sizcol_tool, "sizcol"},
+    {pknife_tool, "pknife"},   {colbutr_tool, "colbutr"}, {pcustom_tool, "pcustom"},
+    {chalk_tool, "chalk"},     {prssair_tool, "prssair"}, {nullptr, ""},
 };
 
 }  // namespace pictra

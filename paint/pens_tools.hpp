@@ -11,6 +11,7 @@
 namespace pictra {
 
 class Context;
+struct DrawingToolKind;
 
 void pen_tool(Context& ctx);
 void antipen_tool(Context& ctx);
@@ -31,5 +32,10 @@ void prange_tool(Context& ctx);
 // The pad action's stroke: the present press as a pen sample, given to the
 // current drawing tool's stroke routine.
 void pen_pad_stroke(Context& ctx);
+
+// Makes the kind the drawing tool as the pens are chosen: with the size and
+// colour of the tool record that chose it, the pad action painting with it
+// and its cursor on the picture.
+void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind);
 
 }  // namespace pictra
