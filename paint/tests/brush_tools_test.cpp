@@ -28,7 +28,7 @@ int raw(int p, int span) { return 100 + (p * 1900 + span - 1) / span; }
 
 // The menu: the two groups' openers on strip 1, the media in tool column 1.
 const char* const kMenu =
-    "E _brshs\nE _presr\nperm 1\ntool Brushes _brshs\ntool Pressure _presr\n"
+    "E _pens\nE _brshs\nE _presr\nperm 1\ntool Brushes _brshs\ntool Pressure _presr\nperm 2\ntool Pen pen\n"
     "group G\nset S\n"
     "tool SizCol sizcol 16\n"
     "tool Chalk chalk 12\n"
@@ -55,6 +55,7 @@ struct Session {
 };
 
 void lay_out(Context& ctx, bool record) {
+  register_tools(ctx, kPensTools);
   register_tools(ctx, kBrushesTools);
   register_tools(ctx, kPressureTools);
   if (record) start_recording(ctx, ctx.platform.dos.open("stroke.anm", platform::OpenMode::kCreateRW));
@@ -74,16 +75,16 @@ TEST(BrushTools, RecordedStrokesOfTheMediaPlayBackToTheSameFrame) {
     Session s;
     s.pen.press_menu(10, 0);  // _brshs
     s.pen.press_menu(10, 1);  // _presr
+    if (row == 2) {
+      // Something for the airbrush to pull toward its colour: a stroke of
+      // the colour-run brush first.
+      s.pen.press_menu(4, 0);
+      s.stroke(150);
+    }
     s.pen.press_menu(4, row);
     if (row == 3) {
       s.pen.press_picture(250, 200);  // the second colour, off the picture
       s.drag_number(100, 300);        // the mix value
-    }
-    if (row == 2) {
-      // Something for the airbrush to pull toward its colour: a stroke of
-      // the colour-run brush first.
-      s.stroke(150);
-      s.pen.press_menu(4, 2);
     }
     s.stroke(200);
     s.stroke(260);
