@@ -28,9 +28,9 @@ int within_cell(int g, int num, int den, int extent, int cells) {
 
 // Below an active pane, each window pixel counts enough picture units that
 // the window's bottom edge lies past the bottom gesture (y0 - 2u).
-int below_step(const PenMapping& m, int edge_y) {
+int below_step(const Layout& layout, const PenMapping& m, int edge_y) {
   const int u = div32(m.x1 - m.x0, 32);
-  return div32(edge_y - m.y0 + 2 * u + 2 + Layout::kBandH - 1, Layout::kBandH);
+  return div32(edge_y - m.y0 + 2 * u + 2 + layout.band_h() - 1, layout.band_h());
 }
 
 // Floor division for positions left of or above a pane.
@@ -43,31 +43,32 @@ int floor_div(int a, int b) {
 
 PicturePoint picture_point(const Layout& layout, const PenMapping& m, int px, int py) {
   if (!m.picture_mode) {
-    // Cells of 8 x 16 window pixels; the grid starts 3 cells left of and
+    // Cells of the text face's size; the grid starts 3 cells left of and
     // below the text pane.
-    const int gx = floor_div(px, Layout::kCellW) + 3;
-    const int fx = px - floor_div(px, Layout::kCellW) * Layout::kCellW;
-    const int text_bottom = layout.text_top() + Layout::kTextH;
-    int x = within_cell(gx, fx, Layout::kCellW, m.picture_width, 90);
+    const int cw = layout.cell_w, ch = layout.cell_h;
+    const int gx = floor_div(px, cw) + 3;
+    const int fx = px - floor_div(px, cw) * cw;
+    const int text_bottom = layout.text_top() + layout.text_h();
+    int x = within_cell(gx, fx, cw, m.picture_width, 90);
     int y;
     if (py < text_bottom) {
       // Screen row r (0 at the bottom) is grid row r + 3.
-      const int from_top = floor_div(py - layout.text_top(), Layout::kCellH);
-      const int fy = Layout::kCellH - 1 - (py - layout.text_top() - from_top * Layout::kCellH);
-      y = within_cell(24 - from_top + 3, fy, Layout::kCellH, m.picture_height, 30);
+      const int from_top = floor_div(py - layout.text_top(), ch);
+      const int fy = ch - 1 - (py - layout.text_top() - from_top * ch);
+      y = within_cell(24 - from_top + 3, fy, ch, m.picture_height, 30);
     } else {
       const int below = py - text_bottom + 1;
       const int edge = first_of_cell(3, m.picture_height, 30);
-      y = edge - below * below_step(m, edge);
+      y = edge - below * below_step(layout, m, edge);
     }
     return {x, y};
   }
   // The picture pane shows the zoom window stretched over its area; a pane
-  // pixel shows the picture pixel under its centre, as the renderer's
-  // nearest-pixel scaling draws it.
+  // pixel shows the picture pixel under its centre, as scale_nearest draws
+  // it.
   const int span_x = m.x1 - m.x0 + 1;
   const int span_y = m.y1 - m.y0 + 1;
-  const int left = Layout::kPictureLeft;
+  const int left = layout.picture_left();
   const int top = layout.picture_top();
   const int bottom = top + layout.picture_h;
   int x = m.x0 + floor_div((2 * (px - left) + 1) * span_x, 2 * layout.picture_w);
@@ -75,7 +76,7 @@ PicturePoint picture_point(const Layout& layout, const PenMapping& m, int px, in
   if (py < bottom) {
     y = m.y1 - floor_div((2 * (py - top) + 1) * span_y, 2 * layout.picture_h);
   } else {
-    y = m.y0 - (py - bottom + 1) * below_step(m, m.y0);
+    y = m.y0 - (py - bottom + 1) * below_step(layout, m, m.y0);
   }
   return {x, y};
 }
@@ -115,8 +116,9 @@ int MouseTablet::call(std::int16_t block[7]) {
     --mouse.aborts;
     block[6] = 23;
   }
-  block[3] = static_cast<std::int16_t>(pressure_);
-  if (!mouse.inside || mouse.right) {
+  // A pen's pressure while its tip is down; the wheel's otherwise.
+  block[3] = static_cast<std::int16_t>(mouse.pen_pressure >= 0 ? mouse.pen_pressure : pressure_);
+  if (!mouse.inside || mouse.right || mouse.pen_away) {
     window_.set_pointer_hidden(false);
     return 0;
   }
@@ -128,8 +130,8 @@ int MouseTablet::call(std::int16_t block[7]) {
   block[2] = static_cast<std::int16_t>(std::clamp(ry, -32768, 32767));
 
   const Layout& l = window_.layout();
-  const bool over_text = mouse.x < Layout::kTextW && mouse.y >= l.text_top() && mouse.y < l.text_top() + Layout::kTextH;
-  const bool over_picture = mouse.x >= Layout::kPictureLeft && mouse.y >= l.picture_top() &&
+  const bool over_text = mouse.x >= 0 && mouse.x < l.text_w() && mouse.y >= l.text_top() && mouse.y < l.text_top() + l.text_h();
+  const bool over_picture = mouse.x >= l.picture_left() && mouse.y >= l.picture_top() &&
                             mouse.y < l.picture_top() + l.picture_h;
   window_.set_pointer_hidden(m.picture_mode ? over_picture : over_text);
   const bool pressed = mouse.left || mouse.clicked;

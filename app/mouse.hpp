@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/panes.hpp"
 #include "app/window.hpp"
 #include "platform/hardware.hpp"
 #include "platform/platform.hpp"

@@ -6,18 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/tablet_x11.hpp"
+#include "app/text_faces.hpp"
 #include "platform/keys.hpp"
 
 namespace pictra::app {
 
-extern const std::uint8_t kTextFont[256][16];
-
 namespace {
-
-// The 16 colours of the colour text screen.
-constexpr std::uint32_t kTextColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 constexpr std::uint32_t kPresentIntervalMs = 16;
 // With no input for a second, the picture (which only a playing script can
@@ -29,23 +24,6 @@ std::uint64_t hash_pixels(const std::vector<std::uint32_t>& px, int w, int h) {
   std::uint64_t hsh = 1469598103934665603ull ^ (static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h));
   for (std::uint32_t v : px) hsh = (hsh ^ v) * 1099511628211ull;
   return hsh;
-}
-
-void draw_string(std::vector<std::uint32_t>& out, int stride, int x0, int y0, const std::string& s,
-                 std::uint32_t fg) {
-  int x = x0;
-  for (unsigned char c : s) {
-    for (int r = 0; r < 16; ++r) {
-      std::uint8_t bits = kTextFont[c][r];
-      for (int b = 0; b < 8; ++b) {
-        if (bits & (0x80 >> b)) {
-          std::size_t i = static_cast<std::size_t>(y0 + r) * stride + x + b;
-          if (i < out.size() && x + b < stride) out[i] = fg;
-        }
-      }
-    }
-    x += 8;
-  }
 }
 
 }  // namespace
@@ -91,24 +69,8 @@ std::uint16_t bios_key(int sym, int mod) {
   return 0;
 }
 
-void Window::render_text(const platform::TextScreen& screen, std::vector<std::uint32_t>& out) {
-  out.assign(static_cast<std::size_t>(Layout::kTextW) * Layout::kTextH, 0);
-  for (int top_row = 0; top_row < 25; ++top_row) {
-    const int row = 24 - top_row;
-    for (int col = 0; col < 80; ++col) {
-      const platform::Cell cell = screen.get(col, row);
-      const std::uint32_t fg = kTextColours[cell.attr & 15];
-      const std::uint32_t bg = kTextColours[(cell.attr >> 4) & 15];
-      for (int r = 0; r < 16; ++r) {
-        std::uint8_t bits = kTextFont[cell.ch][r];
-        if (screen.cursor_visible() && col == screen.cursor_col() && row == screen.cursor_row() &&
-            r >= screen.cursor_start() * 2 && r <= screen.cursor_end() * 2 + 1)
-          bits = 0xFF;
-        std::uint32_t* px = &out[static_cast<std::size_t>(top_row * 16 + r) * Layout::kTextW + col * 8];
-        for (int b = 0; b < 8; ++b) px[b] = (bits & (0x80 >> b)) ? fg : bg;
-      }
-    }
-  }
+Layout Window::opening_layout(int usable_w, int usable_h) {
+  return Layout::fitting(usable_w * 95 / 100, usable_h * 95 / 100, 400);
 }
 
 std::unique_ptr<Window> Window::open(platform::Platform& platform) {
@@ -119,26 +81,67 @@ std::unique_ptr<Window> Window::open(platform::Platform& platform) {
 }
 
 Window::Window(platform::Platform& platform) : platform_(platform) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_Rect usable{0, 0, 1920, 1080};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  layout_ = opening_layout(usable.w, usable.h);
   window_ = SDL_CreateWindow("Pictra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout_.width(),
                              layout_.height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return;
+  const Layout smallest = Layout::of_face(0, 400);
+  SDL_SetWindowMinimumSize(window_, smallest.width(), smallest.height());
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return;
-  SDL_RenderSetLogicalSize(renderer_, layout_.width(), layout_.height());
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  text_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                Layout::kTextW, Layout::kTextH);
-  picture_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512,
-                                   Layout::kPictureMaxRows);
-  band_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                layout_.width(), Layout::kBandH);
+  relayout();
+  tablet_ = TabletX11::attach(window_, mouse_);
   platform_.keyboard.set_pump([this] { pump(); });
+}
+
+void Window::relayout() {
+  SDL_GetWindowSize(window_, &window_w_, &window_h_);
+  if (SDL_GetRendererOutputSize(renderer_, &drawable_w_, &drawable_h_) != 0) {
+    drawable_w_ = window_w_;
+    drawable_h_ = window_h_;
+  }
+  const Layout l = Layout::fitting(drawable_w_, drawable_h_, picture_rows_);
+  const bool remake = l.face != layout_.face || l.picture_w != layout_.picture_w || !text_tex_;
+  const bool band_width = l.width() != layout_.width();
+  layout_ = l;
+  origin_x_ = std::max(0, (drawable_w_ - layout_.width()) / 2);
+  origin_y_ = std::max(0, (drawable_h_ - layout_.height()) / 2);
+  if (remake || band_width || !band_tex_) make_textures();
+  // Everything is drawn again at the new size, the picture taken afresh
+  // (its texture may be new, and its scale is).
+  shown_text_gen_ = ~0ull;
+  shown_picture_hash_ = 0;
+  picture_shown_ = false;
+  shown_info_.clear();
+  dirty_ = true;
+}
+
+void Window::make_textures() {
+  for (SDL_Texture** t : {&text_tex_, &picture_tex_, &band_tex_}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
+  text_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layout_.text_w(),
+                                layout_.text_h());
+  // Room for the tallest monitor at this cell size.
+  const Layout tallest = Layout::of_face(layout_.face, Layout::kPictureMaxRows);
+  picture_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   layout_.picture_w, tallest.picture_h);
+  band_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layout_.width(),
+                                layout_.band_h());
+}
+
+void Window::to_layout(int wx, int wy, int& x, int& y) const {
+  x = layout_coordinate(wx, window_w_, drawable_w_, origin_x_);
+  y = layout_coordinate(wy, window_h_, drawable_h_, origin_y_);
 }
 
 Window::~Window() {
   platform_.keyboard.set_pump(nullptr);
+  tablet_.reset();
   if (band_tex_) SDL_DestroyTexture(band_tex_);
   if (picture_tex_) SDL_DestroyTexture(picture_tex_);
   if (text_tex_) SDL_DestroyTexture(text_tex_);
@@ -167,18 +170,30 @@ void Window::handle(const void* raw) {
         mouse_.inside = false;
       if (e.window.event == SDL_WINDOWEVENT_ENTER || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         mouse_.inside = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+          || e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED
+#endif
+      )
+        relayout();
       dirty_ = true;
       break;
+#if SDL_VERSION_ATLEAST(2, 0, 9)
+    case SDL_DISPLAYEVENT:
+      relayout();
+      break;
+#endif
     case SDL_MOUSEMOTION:
-      mouse_.x = e.motion.x;
-      mouse_.y = e.motion.y;
+      to_layout(e.motion.x, e.motion.y, mouse_.x, mouse_.y);
       mouse_.inside = true;
+      // A pen that left the tablet moves the pointer no more: this is the
+      // mouse.
+      mouse_.pen_away = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      mouse_.x = e.button.x;
-      mouse_.y = e.button.y;
+      to_layout(e.button.x, e.button.y, mouse_.x, mouse_.y);
       if (e.button.button == SDL_BUTTON_LEFT) {
         mouse_.left = down;
         if (down) mouse_.clicked = true;
@@ -249,34 +264,55 @@ void Window::present_if_due() {
 
 void Window::present() { present(true); }
 
+void Window::draw_band() {
+  const TextFace& face = kTextFaces[layout_.face];
+  std::vector<std::uint32_t> band(static_cast<std::size_t>(layout_.width()) * layout_.band_h(), 0x202020);
+  const std::size_t fits = static_cast<std::size_t>(std::max(0, layout_.width() / face.width - 2));
+  draw_string(band, layout_.width(), face.width, 2, shown_info_.substr(0, fits), face, 0xC0C0C0);
+  SDL_UpdateTexture(band_tex_, nullptr, band.data(), layout_.width() * 4);
+}
+
 void Window::present(bool look_at_picture) {
-  bool changed = dirty_;
+  // The picture first: a monitor of another height lays the panes out
+  // again, and the text is then drawn at the new size.
+  bool changed = look_at_picture && update_picture();
+  changed |= dirty_;
   dirty_ = false;
   if (platform_.screen.generation() != shown_text_gen_) {
     shown_text_gen_ = platform_.screen.generation();
-    render_text(platform_.screen, scratch_);
-    SDL_UpdateTexture(text_tex_, nullptr, scratch_.data(), Layout::kTextW * 4);
+    render_text(platform_.screen, kTextFaces[layout_.face], scratch_);
+    SDL_UpdateTexture(text_tex_, nullptr, scratch_.data(), layout_.text_w() * 4);
     changed = true;
   }
-  if (look_at_picture) changed |= update_picture();
   std::string info = platform_.view ? platform_.view->info() : std::string("Starting");
   if (info != shown_info_) {
     shown_info_ = info;
-    std::vector<std::uint32_t> band(static_cast<std::size_t>(layout_.width()) * Layout::kBandH, 0x202020);
-    draw_string(band, layout_.width(), 8, 2, info.substr(0, static_cast<std::size_t>(layout_.width() / 8 - 2)),
-                0xC0C0C0);
-    SDL_UpdateTexture(band_tex_, nullptr, band.data(), layout_.width() * 4);
+    draw_band();
+    changed = true;
+  }
+  const int frame_index = platform_.view ? platform_.view->line_colour() & 15 : 10;
+  if (frame_index != frame_colour_index_) {
+    frame_colour_index_ = frame_index;
     changed = true;
   }
   if (!changed) return;
+  const int ox = origin_x_, oy = origin_y_;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_Rect text_dst{0, layout_.text_top(), Layout::kTextW, Layout::kTextH};
+  SDL_Rect text_dst{ox, oy + layout_.text_top(), layout_.text_w(), layout_.text_h()};
   SDL_RenderCopy(renderer_, text_tex_, nullptr, &text_dst);
-  SDL_Rect pic_src{0, 0, shown_picture_w_, layout_.picture_h};
-  SDL_Rect pic_dst{Layout::kPictureLeft, layout_.picture_top(), layout_.picture_w, layout_.picture_h};
-  SDL_RenderCopy(renderer_, picture_tex_, &pic_src, &pic_dst);
-  SDL_Rect band_dst{0, layout_.panes_h(), layout_.width(), Layout::kBandH};
+  // The picture is scaled already: it is copied pixel for pixel.
+  SDL_Rect pic{0, 0, layout_.picture_w, layout_.picture_h};
+  SDL_Rect pic_dst{ox + layout_.picture_left(), oy + layout_.picture_top(), layout_.picture_w, layout_.picture_h};
+  SDL_RenderCopy(renderer_, picture_tex_, &pic, &pic_dst);
+  // A one-pixel frame in the line colour just outside the picture, so that
+  // its edge shows on a black picture.
+  const std::uint32_t frame = kTextColours[frame_colour_index_];
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(frame >> 16), static_cast<Uint8>(frame >> 8),
+                         static_cast<Uint8>(frame), 255);
+  SDL_Rect border{pic_dst.x - 1, pic_dst.y - 1, pic_dst.w + 2, pic_dst.h + 2};
+  SDL_RenderDrawRect(renderer_, &border);
+  SDL_Rect band_dst{ox, oy + layout_.panes_h(), layout_.width(), layout_.band_h()};
   SDL_RenderCopy(renderer_, band_tex_, nullptr, &band_dst);
   SDL_RenderPresent(renderer_);
 }
@@ -302,14 +338,14 @@ bool Window::update_picture() {
   ph = std::clamp(ph, 1, Layout::kPictureMaxRows);
   const std::uint64_t hsh = hash_pixels(picture_, pw, ph);
   if (hsh == shown_picture_hash_) return false;
-  shown_picture_hash_ = hsh;
-  shown_picture_w_ = pw;
-  SDL_Rect r{0, 0, pw, ph};
-  SDL_UpdateTexture(picture_tex_, &r, picture_.data(), pw * 4);
-  if (ph != layout_.picture_h) {
-    layout_.picture_h = ph;
-    SDL_RenderSetLogicalSize(renderer_, layout_.width(), layout_.height());
+  if (ph != picture_rows_) {
+    picture_rows_ = ph;
+    relayout();
   }
+  shown_picture_hash_ = hsh;
+  scale_nearest(picture_, pw, ph, scaled_, layout_.picture_w, layout_.picture_h);
+  SDL_Rect r{0, 0, layout_.picture_w, layout_.picture_h};
+  SDL_UpdateTexture(picture_tex_, &r, scaled_.data(), layout_.picture_w * 4);
   return true;
 }
 

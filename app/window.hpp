@@ -1,6 +1,8 @@
 // The window front end: one SDL window holding the program's two displays
 // side by side, the 80 x 25 text screen on the left and the board's monitor
-// on the right, with an info band below both. The program is
+// on the right, with an info band below both (app/panes.hpp). The panes are
+// drawn in drawable pixels at the largest text face that fits, and laid
+// out again when the window's size or its display's scale changes. The program is
 // single-threaded; the window is served from the places where the program
 // waits (pen reads, key checks, delays), presented at most 60 times a
 // second and only when something changed.
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panes.hpp"
 #include "platform/platform.hpp"
 
 struct SDL_Window;
@@ -19,38 +22,23 @@ struct SDL_Texture;
 
 namespace pictra::app {
 
-// Where things are, in the window's logical pixels.
-struct Layout {
-  static constexpr int kCellW = 8;
-  static constexpr int kCellH = 16;
-  static constexpr int kTextW = 80 * kCellW;
-  static constexpr int kTextH = 25 * kCellH;
-  // The picture pane starts 90 text cells right of the text pane's left
-  // edge, so the pen crosses the tablet's edge in the gap between them.
-  static constexpr int kPictureLeft = 90 * kCellW;
-  static constexpr int kBandH = 20;
-  static constexpr int kPictureMaxRows = 512;
-
-  int picture_w = 602;  // 512 pixels drawn at the pixel aspect ratio
-  int picture_h = 400;
-  int width() const { return kPictureLeft + picture_w; }
-  int height() const { return (picture_h > kTextH ? picture_h : kTextH) + kBandH; }
-  int panes_h() const { return height() - kBandH; }
-  // The top of each pane (panes are centred vertically above the band).
-  int text_top() const { return (panes_h() - kTextH) / 2; }
-  int picture_top() const { return (panes_h() - picture_h) / 2; }
-};
-
 // The pointer as the mouse tablet driver reads it.
 struct MouseState {
-  int x = 0, y = 0;       // logical window pixels
+  int x = 0, y = 0;       // layout pixels (drawable pixels from the layout's origin)
   bool inside = false;    // over the window, with focus
   bool left = false;      // the tip pressed
   bool clicked = false;   // pressed since the last sample (a click shorter than a sample counts)
   bool right = false;     // the side button: no pen
   int aborts = 0;         // middle clicks not yet taken
   int wheel = 0;          // wheel steps not yet taken (x4 with Shift)
+  // A tablet's pen (app/tablet_x11.hpp): its pressure while the tip is
+  // down (-1 otherwise, when the wheel's pressure counts), and whether it
+  // has left the tablet (no pen, until the pointer moves again).
+  int pen_pressure = -1;
+  bool pen_away = false;
 };
+
+class TabletX11;
 
 class Window {
  public:
@@ -79,8 +67,10 @@ class Window {
   MouseState& mouse() { return mouse_; }
   const Layout& layout() const { return layout_; }
   void set_pointer_hidden(bool hidden);
-  // Renders the text screen into 0x00RRGGBB pixels (kTextW x kTextH).
-  static void render_text(const platform::TextScreen& screen, std::vector<std::uint32_t>& out);
+
+  // The window's first size, in screen points: the largest layout that
+  // fits in 95 % of the usable area (the smallest when none does).
+  static Layout opening_layout(int usable_w, int usable_h);
 
  private:
   explicit Window(platform::Platform& platform);
@@ -89,6 +79,14 @@ class Window {
   void present(bool look_at_picture);
   // Takes the monitor's picture; true when it changed.
   bool update_picture();
+  // Chooses the layout for the drawable's size (HiDPI screens give more
+  // drawable pixels than window points) and the monitor's rows, and
+  // remakes what depends on it.
+  void relayout();
+  // A window position (in points) as layout pixels.
+  void to_layout(int wx, int wy, int& x, int& y) const;
+  void make_textures();
+  void draw_band();
 
   platform::Platform& platform_;
   SDL_Window* window_ = nullptr;
@@ -97,6 +95,10 @@ class Window {
   SDL_Texture* picture_tex_ = nullptr;
   SDL_Texture* band_tex_ = nullptr;
   Layout layout_;
+  int origin_x_ = 0, origin_y_ = 0;  // the layout's place in the drawable
+  int drawable_w_ = 0, drawable_h_ = 0;
+  int window_w_ = 1, window_h_ = 1;
+  int picture_rows_ = 400;
   MouseState mouse_;
   std::uint64_t shown_text_gen_ = ~0ull;
   std::uint64_t shown_picture_hash_ = 0;
@@ -108,11 +110,13 @@ class Window {
   std::uint32_t last_present_ms_ = 0;
   std::uint32_t last_input_ms_ = 0;
   std::uint32_t last_picture_ms_ = 0;
-  int shown_picture_w_ = 512;
   bool dirty_ = true;
   bool pointer_hidden_ = false;
   std::vector<std::uint32_t> scratch_;
   std::vector<std::uint32_t> picture_;
+  std::vector<std::uint32_t> scaled_;
+  int frame_colour_index_ = -1;
+  std::unique_ptr<TabletX11> tablet_;
 };
 
 // The real clock, whose waits serve the window.

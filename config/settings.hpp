@@ -9,9 +9,11 @@
 
 namespace pictra {
 
-// The most characters each string setting holds.
-constexpr std::size_t kFilesCapacity = 39;
-constexpr std::size_t kFontsCapacity = 39;
+// The most characters each string setting holds. The directories hold a
+// path as long as the host takes (with its closing separator); a longer
+// one is refused rather than cut, since a cut one names another place.
+constexpr std::size_t kFilesCapacity = 1023;
+constexpr std::size_t kFontsCapacity = 1023;
 constexpr std::size_t kNameCapacity = 8;  // a DOS file name without its extension
 constexpr std::size_t kCtoolCapacity = 15;
 constexpr std::size_t kLabelCapacity = 38;

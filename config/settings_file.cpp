@@ -103,12 +103,11 @@ bool apply_string(Settings& s, const std::string& key, std::string_view value) {
     return true;
   }
   const std::string text = lower(word);
-  if (key == "files") {
-    s.files = fitted_directory_prefix(text, kLastDataDrive, kFilesCapacity);
-    return true;
-  }
-  if (key == "fonts") {
-    s.fonts = fitted_directory_prefix(text, kLastFontsDrive, kFontsCapacity);
+  if (key == "files" || key == "fonts") {
+    const bool files = key == "files";
+    std::string dir = directory_prefix(text, files ? kLastDataDrive : kLastFontsDrive);
+    if (dir.size() > (files ? kFilesCapacity : kFontsCapacity)) return false;
+    (files ? s.files : s.fonts) = std::move(dir);
     return true;
   }
   if (key == "name") {

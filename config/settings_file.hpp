@@ -39,7 +39,9 @@ class Dos;
 }
 
 inline constexpr char kSettingsFile[] = "DEFAULT.SET";
-constexpr std::size_t kSettingsLineLength = 79;
+// Room for "fonts=" and a directory one character longer than the
+// setting holds, so that a longer one is refused, not cut.
+constexpr std::size_t kSettingsLineLength = 6 + kFontsCapacity + 2;
 
 // A line that changed nothing: its key (lower-cased) and its value.
 struct RejectedSetting {
@@ -55,7 +57,7 @@ LineResult apply_settings_line(Settings& settings, std::string_view line, Reject
 
 // Splits a byte stream into the lines the reader takes: up to each line
 // break, without a carriage return at the end, cut at a NUL byte and to
-// the first 79 characters.
+// the first kSettingsLineLength characters.
 class SettingsLines {
  public:
   // Takes the next byte; true when it ended a line (line() holds it).

@@ -29,9 +29,16 @@ struct Options {
   bool sys_dir_given = false;
   bool headless = false;          // --headless: no window and no sound
   std::string replay_file;        // --replay FILE
-  std::string snapshot_file;      // --snapshot FILE: the picture as binary PPM at the end
+  std::string snapshot_file;      // --snapshot FILE: the picture at the end of a run that succeeds
+  // How the snapshot is written: binary PPM unless the front end gives
+  // another writer (PNG).
+  std::function<bool(Context&, const std::string&)> snapshot_writer;
   std::string screen_dump_file;   // --screen-dump FILE: the text screen at the end
   std::string frame_file;         // --frame-file FILE: frame memory kept in a file
+  std::string export_in, export_out;  // --export IN.TGA OUT.png (the front end converts)
+  bool show_help = false;         // --help
+  bool show_version = false;      // --version
+  std::string command_line_error;  // an unknown option or one without its value
 
   // For tests: called with the run's context before the program starts,
   // and at its end before the context goes.

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/unwind.hpp"
+#include "core/version.hpp"
 #include "display/board.hpp"
 #include "display/monitor.hpp"
 #include "input/pen.hpp"
@@ -18,7 +20,11 @@ Options parse_command_line(const std::vector<std::string>& argv) {
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     auto value = [&](std::string& out) {
-      if (i + 1 < argv.size()) out = argv[++i];
+      if (i + 1 < argv.size()) {
+        out = argv[++i];
+      } else if (o.command_line_error.empty()) {
+        o.command_line_error = a + " needs a value";
+      }
     };
     if (a == "--sys") {
       value(o.sys_dir);
@@ -33,11 +39,52 @@ Options parse_command_line(const std::vector<std::string>& argv) {
       value(o.screen_dump_file);
     } else if (a == "--frame-file") {
       value(o.frame_file);
+    } else if (a == "--export") {
+      value(o.export_in);
+      value(o.export_out);
+    } else if (a == "--help" || a == "-h") {
+      o.show_help = true;
+    } else if (a == "--version") {
+      o.show_version = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      // No script name begins with a dash: this is an option misspelt.
+      if (o.command_line_error.empty()) o.command_line_error = "unknown option " + a;
     } else {
       o.args.push_back(a);
     }
   }
   return o;
+}
+
+const char* usage_text() {
+  return "usage: pictra [options] [NAME.ANM ...]\n"
+         "\n"
+         "  --sys DIR            the system directory (instead of OKUSYS)\n"
+         "  --headless           no window and no sound; plays the named script\n"
+         "  --replay FILE        tablet samples and keys from a replay file\n"
+         "  --snapshot FILE      at the end, write the picture (PNG when FILE ends in .png,\n"
+         "                       else binary PPM)\n"
+         "  --screen-dump FILE   at the end, write the text screen as UTF-8 lines\n"
+         "  --frame-file FILE    keep the frame memory in this file\n"
+         "  --export IN OUT.png  convert a picture file to PNG and end\n"
+         "  --help               this text\n"
+         "  --version            the version\n";
+}
+
+int answer_command_line(platform::Console& console, const Options& options) {
+  if (!options.command_line_error.empty()) {
+    console.write_error("pictra: " + options.command_line_error + "\n" + usage_text());
+    return 2;
+  }
+  if (options.show_help) {
+    console.write(usage_text());
+    return 0;
+  }
+  if (options.show_version) {
+    console.write("Pictra " + version_text() + "\n");
+    return 0;
+  }
+  return -1;
 }
 
 namespace {
@@ -81,6 +128,7 @@ class RunView final : public platform::ProgramView {
     raw_x = raw.x;
     raw_y = raw.y;
   }
+  int line_colour() override { return ctx_.get<Settings>().line & 15; }
   std::string info() override {
     const PenState& pen = ctx_.get<PenState>();
     return std::string(pen.picture_mode ? "Picture mode" : "Menu mode") + "  pressure " +
@@ -117,8 +165,12 @@ int run_program(platform::Platform& platform, Options options) {
   }
   platform.on_input_exhausted = nullptr;
   finish_shutdown(ctx);
-  if (!ctx.options.snapshot_file.empty() && !write_snapshot(ctx, ctx.options.snapshot_file)) {
-    ctx.platform.console->write("Cannot write " + ctx.options.snapshot_file + "\n");
+  // A run that failed has no picture worth keeping (its script did not
+  // play), so it writes none.
+  const std::string& snapshot = ctx.options.snapshot_file;
+  if (code == 0 && !snapshot.empty() &&
+      !(ctx.options.snapshot_writer ? ctx.options.snapshot_writer(ctx, snapshot) : write_snapshot(ctx, snapshot))) {
+    ctx.platform.console->write("Cannot write " + snapshot + "\n");
   }
   if (!ctx.options.screen_dump_file.empty()) {
     write_file(ctx, ctx.options.screen_dump_file, platform.screen.dump_utf8());

@@ -33,10 +33,4 @@ void hide_mask_overlay(Context& ctx);
 void reset_mask_display(Context& ctx);
 void remove_overlays(Context& ctx);
 
-// ---- The cell gallery (core/standin_cells.cpp) ----
-
-// Lets the artist pick a stored cell and gives its image; the stand-in
-// says there are no cells ("~cellf") and gives none.
-Image* pick_cell(Context& ctx);
-
 }  // namespace pictra

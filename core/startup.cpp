@@ -247,6 +247,11 @@ void scan_command_line(Context& ctx) {
     if (file) {
       start_playback(ctx, std::move(file), name);
       show(ctx, {"~animh"});
+    } else if (ctx.options.headless) {
+      // A headless run exists to play its script: without it the picture
+      // it writes would be wrong, so the run fails.
+      ctx.platform.console->write_error("pictra: the script " + name + " cannot be opened\n");
+      shutdown(ctx, 1);
     } else {
       show(ctx, {"~animf"});
     }

@@ -29,6 +29,7 @@
 #include "ui/dialogue_keys.hpp"
 #include "ui/file_previews.hpp"
 #include "ui/file_selector.hpp"
+#include "ui/format.hpp"
 #include "ui/prompt_box.hpp"
 #include "paint/palette.hpp"
 
@@ -335,7 +336,19 @@ void load_picture(Context& ctx, std::string_view path, Image& target) {
   tga::FileInput input(file);
   const tga::FileInfo info = tga::analyse(input);
   if (info.kind == tga::FileKind::kNotLoadable) {
-    show_and_wait(ctx, {"~read"});
+    // A kind of TGA file the reader does not take says so; bytes that are
+    // no TGA file at all (an image type no writer uses) have ended early
+    // or could not be read.
+    const int type = info.header.image_type;
+    const bool tga_kind = type == 0 || type == 1 || type == 2 || type == 3 || type == 9 || type == 10 ||
+                          type == 11 || type == 32 || type == 33 || type == tga::kPacked;
+    if (tga_kind && (info.refusal == tga::Refusal::kImageType || info.refusal == tga::Refusal::kDepth ||
+                     info.refusal == tga::Refusal::kColourMap)) {
+      show_and_wait(ctx, {"~rdkind", prompt_format(ctx, "~rdkinf", "Image type %d, %d bits a pixel.",
+                                                   {info.header.image_type, info.header.pixel_depth})});
+    } else {
+      show_and_wait(ctx, {"~read"});
+    }
     return;
   }
   const tga::Placement placement = place(ctx, info, target);

@@ -8,7 +8,7 @@
 //   header            18 bytes
 //   pixel data        rows 0, 1, 2, ... (row 0 the bottom row), 4 bytes a
 //                     pixel (blue, green, red, attribute); type 10 as
-//                     run-length packets that run on from row to row
+//                     run-length packets, each ending by its row's end
 //   extension area    494 bytes (see write_extension in tga_write.cpp)
 //   postage stamp     width byte (64), height byte, rows of 64 pixels;
 //                     left out (offset 0 in the extension) when the
@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "image/image.hpp"
 #include "image/tga_io.hpp"
@@ -47,6 +48,13 @@ constexpr int kAttributeBits = 8;
 constexpr int kUncompressed = 2;
 constexpr int kRunLength = 10;
 constexpr int kPacked = 142;
+// Kinds of other writers that the reader converts to true colour: 8-bit
+// indices into a colour map, and grey levels (8 bits, or 16 with an alpha
+// byte above the grey one).
+constexpr int kMapped = 1;
+constexpr int kMappedRunLength = 9;
+constexpr int kGrey = 3;
+constexpr int kGreyRunLength = 11;
 
 // The 18-byte header, all fields little-endian:
 //
@@ -134,8 +142,9 @@ std::int64_t uncompressed_file_size(int width, int height);
 
 // The run-length encoder of image type 10. Packets are a header byte and
 // pixels: a run packet (0x80 + count - 1) holds one pixel, a raw packet
-// (count - 1) holds count pixels, count at most 128. The encoder is not
-// reset between rows, so packets run on from one row into the next. Its
+// (count - 1) holds count pixels, count at most 128. Packets run on over
+// the pieces pushed until end_row() closes the open one; the file writer
+// calls it at every row's end, so no packet holds pixels of two rows. Its
 // output gathers in a 2048-byte buffer that is written out when a raw
 // packet closes at 128 pixels or at 2016 bytes, and when a run closes
 // with more than 2016 bytes in it.
@@ -147,6 +156,8 @@ class RunLengthEncoder {
   explicit RunLengthEncoder(const ByteSink& out) : out_(out) {}
   // False once a write of the buffer has fallen short.
   bool push(const std::uint32_t* pixels, std::size_t n);
+  // Closes the open packet: the next pixel starts a new one.
+  bool end_row();
   // Closes the open packet and writes the rest of the buffer.
   bool finish();
 
@@ -183,11 +194,17 @@ enum class FileKind {
 enum class Refusal {
   kNone,
   kShort,        // not even a header
-  kImageType,    // not type 2, 10 or 142
+  kImageType,    // not type 1, 2, 3, 9, 10, 11 or 142
   kZeroSize,     // width or height 0
-  kDepth,        // a pixel depth other than 15, 16, 24 and 32
+  kDepth,        // a pixel depth the type does not come in (true colour:
+                 // 15, 16, 24, 32; colour-mapped: 8; grey: 8 or 16)
   kXfileMark,    // ends in "TRUEVISION-XFILE!"
+  kColourMap,    // a colour-mapped file without a usable map (entries of
+                 // 15, 16, 24 or 32 bits, all inside the file)
 };
+
+// How file pixels become board pixels.
+enum class PixelForm { kTrueColour, kMapped, kGrey };
 
 struct Channel {
   std::uint32_t mask = 0;
@@ -211,6 +228,10 @@ struct FileInfo {
   Channel blue;
   std::uint32_t attribute_mask = 0;
   bool same_format = false;  // file pixels are board pixels
+  PixelForm form = PixelForm::kTrueColour;
+  // The colour map as board pixels, entry 0 being index colour_map_first;
+  // indices outside it are black.
+  std::vector<std::uint32_t> colour_map;
   // The origin bits of the image descriptor.
   bool right_to_left = false;
   bool top_first = false;

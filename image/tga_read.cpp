@@ -25,12 +25,56 @@ int highest_bit(std::uint32_t mask) {
 
 Channel channel(std::uint32_t mask) { return Channel{mask, highest_bit(mask) + 1 - 8}; }
 
-bool supported_depth(int depth) { return depth == 15 || depth == 16 || depth == 24 || depth == 32; }
+bool true_colour_depth(int depth) { return depth == 15 || depth == 16 || depth == 24 || depth == 32; }
 
 // True when `n` bytes from `offset` lie inside the input.
 bool inside(const FileInfo& info, std::int64_t offset, std::int64_t n) {
   return offset >= 0 && n >= 0 && offset <= info.file_length && n <= info.file_length - offset;
 }
+
+PixelForm form_of(int image_type) {
+  if (image_type == kMapped || image_type == kMappedRunLength) return PixelForm::kMapped;
+  if (image_type == kGrey || image_type == kGreyRunLength) return PixelForm::kGrey;
+  return PixelForm::kTrueColour;
+}
+
+bool supported_depth(PixelForm form, int depth) {
+  switch (form) {
+    case PixelForm::kMapped: return depth == 8;
+    case PixelForm::kGrey: return depth == 8 || depth == 16;
+    case PixelForm::kTrueColour: break;
+  }
+  return true_colour_depth(depth);
+}
+
+// A colour map entry of 2, 3 or 4 bytes as a board pixel, converted as a
+// true-colour pixel of that size is (a 4-byte entry whole).
+std::uint32_t map_entry(const std::uint8_t* p, int bytes, int bits) {
+  if (bytes == 4) return get32(p);
+  if (bytes == 3) return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+  const std::uint32_t v = get16(p);
+  std::uint32_t pixel = ((v >> 10) & 0x1F) << 19 | ((v >> 5) & 0x1F) << 11 | (v & 0x1F) << 3;
+  if (bits == 16 && (v & 0x8000)) pixel |= kAttributeMask;
+  return pixel;
+}
+
+// Reads the colour map that follows the image ID; false when it is not
+// there whole or its entries are of a size the reader does not take.
+bool read_colour_map(ByteInput& input, FileInfo& info) {
+  const Header& h = info.header;
+  const int bits = h.colour_map_entry_size;
+  if (h.colour_map_type != 1 || !true_colour_depth(bits) || h.colour_map_length == 0) return false;
+  const int bytes = (bits + 7) / 8;
+  const std::int64_t at = kHeaderBytes + h.id_length;
+  const std::size_t n = static_cast<std::size_t>(h.colour_map_length) * static_cast<std::size_t>(bytes);
+  if (!inside(info, at, static_cast<std::int64_t>(n))) return false;
+  std::vector<std::uint8_t> raw(n);
+  if (input.read_at(at, raw.data(), n) != n) return false;
+  info.colour_map.resize(h.colour_map_length);
+  for (std::size_t i = 0; i < info.colour_map.size(); ++i) info.colour_map[i] = map_entry(&raw[i * bytes], bytes, bits);
+  return true;
+}
+
 
 // A stamp found in the file, taken only when it is usable: sides of 1 to
 // 255 pixels and all its data inside the file.
@@ -96,12 +140,16 @@ FileInfo analyse(ByteInput& input) {
   info.header = decode_header(bytes);
   const Header& h = info.header;
   info.refusal = Refusal::kNone;
-  if (h.image_type != kUncompressed && h.image_type != kRunLength && h.image_type != kPacked) {
+  constexpr int kTypes[] = {kUncompressed, kRunLength, kPacked, kMapped, kMappedRunLength, kGrey, kGreyRunLength};
+  info.form = form_of(h.image_type);
+  if (std::find(std::begin(kTypes), std::end(kTypes), h.image_type) == std::end(kTypes)) {
     info.refusal = Refusal::kImageType;
   } else if (h.width == 0 || h.height == 0) {
     info.refusal = Refusal::kZeroSize;
-  } else if (!supported_depth(h.pixel_depth)) {
+  } else if (!supported_depth(info.form, h.pixel_depth)) {
     info.refusal = Refusal::kDepth;
+  } else if (info.form == PixelForm::kMapped && !read_colour_map(input, info)) {
+    info.refusal = Refusal::kColourMap;
   }
   if (info.refusal != Refusal::kNone) return info;
 
@@ -118,14 +166,16 @@ FileInfo analyse(ByteInput& input) {
     info.blue = channel(kBlueMask);
     info.attribute_mask = b == 4 ? kAttributeMask : 0;
   }
-  info.same_format = b == 4 && info.red.mask == kRedMask && info.green.mask == kGreenMask &&
+  info.same_format = info.form == PixelForm::kTrueColour && b == 4 && info.red.mask == kRedMask && info.green.mask == kGreenMask &&
                      info.blue.mask == kBlueMask && info.attribute_mask == kAttributeMask;
   info.right_to_left = (h.descriptor & 0x10) != 0;
   info.top_first = (h.descriptor & 0x20) != 0;
 
-  look_for_pix_block(input, info);
+  if (info.form == PixelForm::kTrueColour) look_for_pix_block(input, info);
   if (info.kind == FileKind::kOwnPix) return info;
   look_for_footer(input, info);
+  // Only true-colour stamps are shown.
+  if (info.form != PixelForm::kTrueColour) info.stamp_offset = info.stamp_width = info.stamp_height = 0;
   if (info.kind == FileKind::kNotLoadable) return info;
   info.image_offset = kHeaderBytes + h.id_length;
   if (h.colour_map_entry_size <= 32) {
@@ -135,6 +185,14 @@ FileInfo analyse(ByteInput& input) {
 }
 
 std::uint32_t convert_pixel(const FileInfo& info, std::uint32_t v) {
+  if (info.form == PixelForm::kMapped) {
+    const std::uint32_t i = v - info.header.colour_map_first;
+    return v >= info.header.colour_map_first && i < info.colour_map.size() ? info.colour_map[i] : 0;
+  }
+  if (info.form == PixelForm::kGrey) {
+    const std::uint32_t grey = v & 0xFF;
+    return (v >> 8 & 0xFF) << 24 | grey << 16 | grey << 8 | grey;
+  }
   auto take = [v](const Channel& c) -> std::uint32_t {
     const std::uint32_t bits = v & c.mask;
     return (c.shift >= 0 ? bits >> c.shift : bits << -c.shift) & 0xFF;
@@ -148,6 +206,13 @@ namespace {
 
 // File pixels of b bytes to board pixels.
 void convert_row(const FileInfo& info, const std::uint8_t* in, std::size_t n, std::uint32_t* out) {
+  if (info.form != PixelForm::kTrueColour) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t v = info.bytes_per_pixel == 1 ? in[i] : get16(in + 2 * i);
+      out[i] = convert_pixel(info, v);
+    }
+    return;
+  }
   switch (info.bytes_per_pixel) {
     case 4:
       if (info.same_format) {
@@ -391,8 +456,12 @@ ReadResult read_pixels(ByteInput& input, const FileInfo& info, const Placement& 
   if (placer.empty()) return ReadResult{};
   switch (info.header.image_type) {
     case kUncompressed:
+    case kMapped:
+    case kGrey:
       return read_uncompressed(input, info, placer, after_row);
     case kRunLength:
+    case kMappedRunLength:
+    case kGreyRunLength:
       return read_packets(input, info, placer, after_row);
     case kPacked:
       return read_packed(input, info, placer, after_row);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/version.hpp"
 #include "image/tga.hpp"
 #include "platform/dos.hpp"
 
@@ -126,7 +127,7 @@ bool RunLengthEncoder::push(const std::uint32_t* pixels, std::size_t n) {
   return !failed_;
 }
 
-bool RunLengthEncoder::finish() {
+bool RunLengthEncoder::end_row() {
   if (state_ == State::kRun) {
     buffer_[header_] = static_cast<std::uint8_t>(run_ + 127);
   } else if (state_ == State::kRaw) {
@@ -134,15 +135,19 @@ bool RunLengthEncoder::finish() {
     append(pending_);
   }
   state_ = State::kIdle;
-  return flush();
+  // Every packet opens with room for its largest form in the buffer.
+  if (used_ >= kFlushAt) return flush();
+  return !failed_;
 }
+
+bool RunLengthEncoder::finish() { return end_row() && flush(); }
 
 // ---- The file ----
 
 namespace {
 
 constexpr char kSoftwareId[] = "Pictra from Velo Minx Inc. ";
-constexpr int kSoftwareVersion = 340;
+constexpr int kSoftwareVersion = kVersion;
 constexpr char kSignature[] = "TRUEVISION-XFILE.";
 
 // The extension area as this program fills it (494 bytes; the attributes
@@ -218,7 +223,9 @@ WriteStatus write_tga(const ByteSink& out, int width, int height, const RowSourc
     }
     bool ok;
     if (compressed) {
-      ok = encoder.push(row, static_cast<std::size_t>(width));
+      // The run-length encoder ends every packet at a row's end, so that
+      // common readers take the file.
+      ok = encoder.push(row, static_cast<std::size_t>(width)) && encoder.end_row();
     } else {
       pixels_to_bytes(row, static_cast<std::size_t>(width), bytes.data());
       ok = counted(bytes.data(), bytes.size());

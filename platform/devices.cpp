@@ -18,6 +18,12 @@ void StdoutConsole::write(std::string_view text) {
   std::fflush(stdout);
 }
 
+void StdoutConsole::write_error(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 std::int32_t RealClock::hundredths() {
   timeval tv{};
   gettimeofday(&tv, nullptr);

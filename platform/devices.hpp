@@ -20,11 +20,14 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void write(std::string_view text) = 0;
+  // Errors of the command line: on the host's error stream.
+  virtual void write_error(std::string_view text) { write(text); }
 };
 
 class StdoutConsole final : public Console {
  public:
   void write(std::string_view text) override;
+  void write_error(std::string_view text) override;
 };
 
 class CapturingConsole final : public Console {

@@ -30,6 +30,8 @@ class ProgramView {
   virtual std::uint64_t picture_generation() { return ++always_changed_; }
   // One line for the info band: pen mode, pressure, zoom, a hint.
   virtual std::string info() = 0;
+  // The line colour (a text-screen colour, 0-15), for the picture's frame.
+  virtual int line_colour() { return 10; }
 
   // How the pen maps now, for a pointer that stands in for the tablet.
   struct PenMapping {

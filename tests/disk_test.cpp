@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,37 @@ TEST_F(DiskTest, ARecordedLoadAndSavePlayBackToTheSameScreenAndFile) {
   ASSERT_EQ(played.exit_code, 0);
   EXPECT_TRUE(played.frame == recorded.frame) << "the played screen differs";
   EXPECT_EQ(pixels_of(h.read_data_file("DEFAULT.TGA")), picture);
+}
+
+// The same in a data directory of more than 60 characters, named by the
+// files setting: every name is looked up under the whole path.
+TEST_F(DiskTest, ALongDataDirectoryWorksEndToEnd) {
+  const std::filesystem::path dir = h.root() / "a-data-directory-whose-path-is-long" / "pictures-of-the-week";
+  std::filesystem::create_directories(dir);
+  ASSERT_GT(dir.string().size(), 60u);
+  std::filesystem::rename(h.data_dir() / "PIC.TGA", dir / "PIC.TGA");
+  std::ifstream set(h.sys_dir() / "DEFAULT.SET");
+  const std::string settings((std::istreambuf_iterator<char>(set)), {});
+  h.write_sys_file("DEFAULT.SET", settings + "files=" + dir.string() + "\n");
+  press(4, 0);
+  press(7, 1, 29);
+  press(5, 0);
+  press(7, 2, 29);
+  press(5, 1);
+  press(7, 1, 29);
+  press(4, 1);
+  testing::RunResult recorded = run({"--headless"});
+  ASSERT_EQ(recorded.exit_code, 0);
+  ASSERT_TRUE(std::filesystem::exists(dir / "DEFAULT.ANM")) << recorded.console << recorded.screen;
+  ASSERT_TRUE(std::filesystem::exists(dir / "DEFAULT.TGA"));
+  EXPECT_EQ(recorded.pixel(300, 199), pattern(300, 199));
+  std::filesystem::remove(dir / "DEFAULT.TGA");
+  pen.hovers(6);
+  press(100, 100);
+  testing::RunResult played = run({"--headless", "DEFAULT.ANM"});
+  ASSERT_EQ(played.exit_code, 0);
+  EXPECT_TRUE(played.frame == recorded.frame) << "the played screen differs";
+  ASSERT_TRUE(std::filesystem::exists(dir / "DEFAULT.TGA"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/fixtures/message_files.hpp"
 #include "tests/harness/harness.hpp"
 #include "ui/menu_display.hpp"
+#include "ui/messages.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
@@ -252,9 +253,7 @@ TEST_F(SpineTest, TheCommandLinePlaysTheLastScriptThatOpens) {
       {{abs}, {"act act2"}, ""},  // a host path is taken as written
       {{"x.an"}, {}, ""},
       {{".ANM"}, {}, ""},
-      {{"nosuch.anm"}, {}, "The script cannot be opened."},
       {{"demo.anm", "other.anm"}, {"act act2"}, ""},
-      {{"demo.anm", "nosuch.anm"}, {"act act"}, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -265,6 +264,23 @@ TEST_F(SpineTest, TheCommandLinePlaysTheLastScriptThatOpens) {
     EXPECT_EQ(mode, kInteractive) << c.args[0];
     EXPECT_EQ(box_row(r, 0), c.box) << c.args[0];
   }
+}
+
+TEST_F(SpineTest, AScriptThatCannotBeOpenedFailsAHeadlessRunAndIsShownOtherwise) {
+  h.write_data_file("demo.anm", "\nact -1 -1 ");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"nosuch.anm"}, std::vector<std::string>{"demo.anm", "nosuch.anm"}}) {
+    std::vector<std::string> headless = args;
+    headless.insert(headless.begin(), "--headless");
+    testing::RunResult r = h.run(headless);
+    EXPECT_EQ(r.exit_code, 1) << args.back();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "nothing plays";
+    EXPECT_NE(r.console.find("nosuch.anm cannot be opened\n"), std::string::npos) << r.console;
+  }
+  // With a window the artist is told in the prompt box, and the run goes on.
+  testing::RunResult r = h.run({"nosuch.anm"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(box_row(r, 0), "The script cannot be opened.");
 }
 
 TEST_F(SpineTest, AForbiddenStartUpToolGivesWayToTheBrush) {
@@ -428,12 +444,12 @@ TEST_F(SpineTest, AMissingConsoleFileEndsTheStartWithItsReason) {
   testing::RunResult r = h.run({"--headless"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.console, "****FATAL**** Unable to open message file: " + h.sys_dir().string() +
-                           "/prtstrng.err\n\n");
+                           "/prtstrng.err\n" + kSystemDirHint + "\n\n");
 }
 
 TEST_F(SpineTest, AMissingPromptFileShowsTheFallbackLines) {
   h.remove_sys_file("prompt.err");
-  testing::RunResult r = h.run({"--headless", "nosuch.anm"});
+  testing::RunResult r = h.run({"nosuch.anm"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(box_row(r, 0), "Unable to print error/prompt message:");
   EXPECT_EQ(box_row(r, 1), "Cannot open PROMPT.ERR file.");

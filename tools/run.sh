@@ -11,7 +11,7 @@ cd "$data"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$top/$build/pictra" --sys "$sys" "$@"
 fi
-out="$data/demo.ppm"
+out="$data/demo.png"
 demo=()
 [ -f "$sys/DEMO.ANM" ] && demo=("$sys/DEMO.ANM")
 echo "No display: playing the demo headless."

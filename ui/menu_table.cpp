@@ -262,7 +262,14 @@ ToolRecord* load_menu(Context& ctx, const std::string& start_tool) {
     ctx.platform.console->write("\n");
     startup_failure(ctx, "~mentb01");
   }
-  auto say = [&ctx](std::string_view code, const std::string* detail) {
+  // The tools the program does not have are named together on one line
+  // at the end, not one line each.
+  std::string missing;
+  auto say = [&ctx, &missing](std::string_view code, const std::string* detail) {
+    if (code == "~mentb08" && detail != nullptr) {
+      missing += " " + *detail;
+      return;
+    }
     if (auto text = message_text(ctx, code, detail != nullptr)) ctx.platform.console->write(*text);
     if (detail != nullptr) ctx.platform.console->write(" " + *detail + "\n");
   };
@@ -275,6 +282,10 @@ ToolRecord* load_menu(Context& ctx, const std::string& start_tool) {
     const MenuTableBuilder::Step step = builder.apply(*line);
     if (step == MenuTableBuilder::Step::kFull) break;
     if (step == MenuTableBuilder::Step::kRun) builder.to_run()->handler(ctx);
+  }
+  if (!missing.empty()) {
+    if (auto text = message_text(ctx, "~mentb08", true)) ctx.platform.console->write(*text);
+    ctx.platform.console->write(missing + "\n");
   }
   return builder.current();
 }

@@ -78,6 +78,7 @@ bool build_message_table(Context& ctx) {
   platform::File file = ctx.platform.dos.open(path, platform::OpenMode::kRead);
   if (!file) {
     print(ctx, "****FATAL**** Unable to open message file: " + path + "\n");
+    print(ctx, std::string(kSystemDirHint) + "\n");
     return false;
   }
   auto fail = [&] {

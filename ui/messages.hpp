@@ -22,6 +22,11 @@ struct MessageTable {
   std::vector<IndexEntry> entries;
 };
 
+// What a start without the message file adds: where the system directory
+// is named.
+constexpr const char* kSystemDirHint =
+    "Name Pictra's system directory with --sys DIR or the OKUSYS environment variable.";
+
 // Builds the table; on failure prints why ("****FATAL**** ...") and gives
 // false.
 bool build_message_table(Context& ctx);

@@ -21,13 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/mouse.hpp"
+#include "app/panes.hpp"
 #include "app/window.hpp"
 #include "platform/text_screen.hpp"
 
 extern char** environ;
 
 namespace pictra::app {
-extern const std::uint8_t kTextFont[256][16];
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,33 +70,44 @@ std::string run(const std::string& cmd) {
 // Which character a cell of the screenshot shows: its pixels split into the
 // cell's commonest colour (the background) and the rest, matched against
 // every glyph of the font, and their complements for inverted cells.
-std::string read_cells(const std::vector<unsigned char>& rgb, int width, const Layout& layout) {
+std::string read_cells(const std::vector<unsigned char>& rgb, int width, const Layout& layout, int ox = 0,
+                       int oy = 0) {
+  const TextFace& face = kTextFaces[layout.face];
+  const int cw = layout.cell_w, ch = layout.cell_h;
+  const unsigned mask = (0xFFFFu << (16 - cw)) & 0xFFFFu;
+  auto key_of = [&](auto row_bits) {
+    std::string key;
+    for (int y = 0; y < ch; ++y) {
+      const unsigned v = row_bits(y) & mask;
+      key += static_cast<char>(v >> 8);
+      key += static_cast<char>(v & 0xFF);
+    }
+    return key;
+  };
   std::map<std::string, std::uint8_t> glyphs;
-  for (int c = 255; c >= 0; --c) {
-    std::string key(reinterpret_cast<const char*>(kTextFont[c]), 16);
-    glyphs[key] = static_cast<std::uint8_t>(c);
-  }
+  for (int c = 255; c >= 0; --c) glyphs[key_of([&](int y) { return unsigned{face.rows[c * ch + y]}; })] = static_cast<std::uint8_t>(c);
   std::string text;
   for (int top = 0; top < 25; ++top) {
     for (int col = 0; col < 80; ++col) {
       std::map<std::uint32_t, int> counts;
       auto px = [&](int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(layout.text_top() + top * 16 + y) * width + col * 8 + x) * 3;
+        const std::size_t i =
+            (static_cast<std::size_t>(oy + layout.text_top() + top * ch + y) * width + ox + col * cw + x) * 3;
         return (std::uint32_t(rgb[i]) << 16) | (std::uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
       };
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) ++counts[px(x, y)];
+      for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) ++counts[px(x, y)];
       std::uint32_t bg = counts.begin()->first;
       for (const auto& [colour, n] : counts)
         if (n > counts[bg]) bg = colour;
-      std::string bits(16, '\0'), inverse(16, '\0');
-      for (int y = 0; y < 16; ++y) {
-        unsigned char row = 0;
-        for (int x = 0; x < 8; ++x)
-          if (px(x, y) != bg) row |= static_cast<unsigned char>(0x80 >> x);
-        bits[static_cast<std::size_t>(y)] = static_cast<char>(row);
-        inverse[static_cast<std::size_t>(y)] = static_cast<char>(~row);
-      }
+      auto lit_row = [&](int y) {
+        unsigned row = 0;
+        for (int x = 0; x < cw; ++x)
+          if (px(x, y) != bg) row |= 0x8000u >> x;
+        return row;
+      };
+      const std::string bits = key_of(lit_row);
+      const std::string inverse = key_of([&](int y) { return ~lit_row(y); });
       std::uint8_t ch = '?';
       if (auto it = glyphs.find(bits); it != glyphs.end()) ch = it->second;
       else if (auto jt = glyphs.find(inverse); jt != glyphs.end()) ch = jt->second;
@@ -107,7 +119,9 @@ std::string read_cells(const std::vector<unsigned char>& rgb, int width, const L
   return text;
 }
 
-class XvfbRun : public ::testing::Test {
+// The screen sizes the window is tried at: the smallest layout, and a
+// full-HD display with a larger one.
+class XvfbRun : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
@@ -117,7 +131,8 @@ class XvfbRun : public ::testing::Test {
     fs::create_directories(dir_ / "data");
     fs::copy(PICTRA_SYS_DIR, dir_ / "sys", fs::copy_options::recursive);
     display_ = ":" + std::to_string(70 + getpid() % 200);
-    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", "1400x600x24", "-nolisten", "tcp"}, {}, dir_ / "xvfb.log");
+    xvfb_ = spawn({"Xvfb", display_, "-screen", "0", std::string(GetParam()) + "x24", "-nolisten", "tcp"}, {},
+                  dir_ / "xvfb.log");
     ASSERT_GT(xvfb_, 0);
     const std::string sock = "/tmp/.X11-unix/X" + display_.substr(1);
     for (int i = 0; i < 100 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -150,6 +165,17 @@ class XvfbRun : public ::testing::Test {
     ASSERT_GT(program_, 0);
     window_ = run("DISPLAY=" + display_ + " timeout 20 xdotool search --sync --name '^Pictra$' | head -1");
     ASSERT_FALSE(window_.empty()) << "no window";
+    // The layout the window chose, for the size it opened at (with no
+    // window manager it opens at the layout's own size).
+    int w = 0, h = 0;
+    for (int i = 0; i < 40 && w == 0; ++i) {
+      const std::string geometry =
+          run("DISPLAY=" + display_ + " xdotool getwindowgeometry " + window_ + " | sed -n 's/.*Geometry: //p'");
+      std::sscanf(geometry.c_str(), "%dx%d", &w, &h);
+      if (w == 0) pause(50);
+    }
+    layout_ = Layout::fitting(w, h, 400);
+    ASSERT_EQ(layout_.width(), w);
   }
   void xdo(const std::string& args) { run("DISPLAY=" + display_ + " xdotool " + args); }
   void move(int x, int y) { xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y)); }
@@ -157,12 +183,13 @@ class XvfbRun : public ::testing::Test {
   // Rests the pointer on a text cell. The menu cursor's row hysteresis
   // holds it back by one row when it comes from one or two rows away, so
   // the pointer comes from six rows away, as a hand would sweep in.
-  void hover_cell(const Layout& l, int col, int row) {
+  void hover_cell(int col, int row) {
+    const Layout& l = layout_;
     const int from = row >= 12 ? row - 6 : row + 6;
-    move(col * Layout::kCellW + Layout::kCellW / 2, l.text_top() + (24 - from) * Layout::kCellH + 8);
+    move(col * l.cell_w + l.cell_w / 2, l.text_top() + (24 - from) * l.cell_h + l.cell_h / 2);
     pause(150);
     for (int i = 0; i < 3; ++i) {
-      move(col * Layout::kCellW + Layout::kCellW / 2, l.text_top() + (24 - row) * Layout::kCellH + 8);
+      move(col * l.cell_w + l.cell_w / 2, l.text_top() + (24 - row) * l.cell_h + l.cell_h / 2);
       pause(150);
     }
   }
@@ -191,26 +218,69 @@ class XvfbRun : public ::testing::Test {
   pid_t xvfb_ = -1;
   pid_t program_ = -1;
   std::string window_;
+  Layout layout_;
 };
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, XvfbRun, ::testing::Values("1400x600", "1920x1080"));
 
 // The dump without its bottom line, which the way out clears.
 std::string without_bottom_line(const std::string& screen) {
   return screen.substr(0, screen.rfind('\n', screen.size() - 2) + 1);
 }
 
-TEST_F(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
+TEST_P(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
   start();
   pause(4500);  // past the banner pause
   move(200, 60);
   pause(300);
-  move(2000, 2000);  // off the window: no cursor highlight left on screen
+  move(3000, 3000);  // off the window: no cursor highlight left on screen
   pause(300);
   int w = 0, h = 0;
   const std::vector<unsigned char> rgb = screenshot(w, h);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(w) * h * 3);
-  Layout layout;
+  const Layout& layout = layout_;
   ASSERT_GE(w, layout.width());
+  if (std::string(GetParam()) == "1920x1080") {
+    EXPECT_GT(w, 1700);
+  }
+  // The frame in the line colour around the picture pane.
+  auto pixel = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+    return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  };
+  const int left = layout.picture_left() - 1, top = layout.picture_top() - 1;
+  const int right = layout.picture_left() + layout.picture_w, bottom = layout.picture_top() + layout.picture_h;
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{left, top}, {right, bottom}, {left, bottom}, {(left + right) / 2, top}}) {
+    EXPECT_EQ(pixel(x, y), kTextColours[10]) << x << "," << y;
+  }
   const std::string shown = read_cells(rgb, w, layout);
+
+  // Resized, the window takes the largest layout that fits, centred.
+  const bool large = std::string(GetParam()) == "1920x1080";
+  const int rw = large ? 1600 : 1380, rh = large ? 500 : 580;
+  xdo("windowmove " + window_ + " 0 0");
+  xdo("windowsize " + window_ + " " + std::to_string(rw) + " " + std::to_string(rh));
+  xdo(large ? "mousemove 1919 1079" : "mousemove 1399 599");  // off the window still
+  pause(800);
+  int w2 = 0, h2 = 0;
+  const std::vector<unsigned char> rgb2 = screenshot(w2, h2);
+  ASSERT_EQ(w2, rw);
+  ASSERT_EQ(h2, rh);
+  const Layout resized = Layout::fitting(rw, rh, 400);
+  EXPECT_EQ(resized.cell_h, large ? 18 : 16);
+  const std::string shown2 =
+      read_cells(rgb2, w2, resized, (rw - resized.width()) / 2, (rh - resized.height()) / 2);
+  EXPECT_EQ(shown2, shown);
+  // The picture pane and its frame moved with the layout.
+  const int ox = (rw - resized.width()) / 2, oy = (rh - resized.height()) / 2;
+  auto pixel2 = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * w2 + x) * 3;
+    return static_cast<std::uint32_t>(rgb2[i] << 16 | rgb2[i + 1] << 8 | rgb2[i + 2]);
+  };
+  EXPECT_EQ(pixel2(ox + resized.picture_left() - 1, oy + resized.picture_top() - 1), kTextColours[10]);
+  EXPECT_EQ(pixel2(ox + resized.picture_left() + resized.picture_w, oy + resized.picture_top() + resized.picture_h),
+            kTextColours[10]);
+
   xdo("key --window " + window_ + " ctrl+x");
   EXPECT_EQ(wait_exit(10), 0);
   std::ifstream in(dir_ / "dump.txt");
@@ -220,7 +290,7 @@ TEST_F(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
 }
 
 // The window pixel at the middle of text cell (col, row), row 0 the bottom.
-int cell_y(const Layout& l, int row) { return l.text_top() + (24 - row) * Layout::kCellH + Layout::kCellH / 2; }
+int cell_y(const Layout& l, int row) { return l.text_top() + (24 - row) * l.cell_h + l.cell_h / 2; }
 
 // The row of the text (as read back) that holds `label`, or -1.
 int row_of(const std::string& screen, const std::string& label, int& col) {
@@ -238,9 +308,9 @@ int row_of(const std::string& screen, const std::string& label, int& col) {
   return -1;
 }
 
-TEST_F(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
+TEST_P(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   start();
-  Layout layout;
+  const Layout& layout = layout_;
   int w = 0, h = 0;
   // Past the banner pause and the start-up: the menus are on the screen.
   std::string screen;
@@ -256,7 +326,7 @@ TEST_F(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   ASSERT_GE(exit_row, 0) << screen;
 
   // Hovering over a tool highlights its row (the cell colours flip).
-  hover_cell(layout, help_col + 1, help_row);
+  hover_cell(help_col + 1, help_row);
   pause(300);
   std::vector<unsigned char> rgb = screenshot(w, h);
   auto pixel = [&](int x, int y) {
@@ -265,46 +335,50 @@ TEST_F(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   };
   // The bottom line of the cell after the label is background: lit when
   // the row is highlighted.
-  EXPECT_NE(pixel((help_col + 6) * Layout::kCellW + 1, cell_y(layout, help_row) + 7), 0);
+  EXPECT_NE(pixel((help_col + 6) * layout.cell_w + 1, cell_y(layout, help_row) + layout.cell_h / 2 - 1), 0);
 
   // A press on Help runs it: the prompt box asks for a place.
   xdo("click 1");
   pause(500);
   screen = read_cells(screenshot(w, h), w, layout);
   // Then a press on the Exit tool shows its help page.
-  hover_cell(layout, exit_col + 1, exit_row);
+  hover_cell(exit_col + 1, exit_row);
   xdo("click 1");
   pause(500);
   const std::string help_shown = read_cells(screenshot(w, h), w, layout);
   EXPECT_NE(help_shown, screen);
 
   // Into the picture pane: picture mode, and the coordinate box follows.
-  for (int x = 500; x <= 1000; x += 20) {
-    move(x, 150);
+  const int stroke_y = layout.picture_top() + layout.picture_h / 3;
+  const int stroke_x0 = layout.picture_left() + layout.picture_w / 3;
+  const int stroke_x1 = stroke_x0 + layout.picture_w / 4;
+  for (int x = layout.text_w() - 140; x <= stroke_x0; x += 20) {
+    move(x, stroke_y);
     pause(15);
   }
+  move(stroke_x0, stroke_y);
   pause(300);
   screen = read_cells(screenshot(w, h), w, layout);
   EXPECT_EQ(screen.find("X:      0"), std::string::npos) << screen;  // the box follows the pen
 
   // A drag paints a stroke with the start-up tool.
   xdo("mousedown 1");
-  for (int x = 1000; x <= 1150; x += 5) {
-    move(x, 150);
+  for (int x = stroke_x0; x <= stroke_x1; x += 5) {
+    move(x, stroke_y);
     pause(15);
   }
   xdo("mouseup 1");
   pause(300);
 
   // Back over the menus: Exit, answered in the prompt box, ends the run.
-  for (int x = 1000; x >= 100; x -= 20) {
+  for (int x = stroke_x0; x >= 100; x -= 20) {
     move(x, cell_y(layout, exit_row));
     pause(15);
   }
-  hover_cell(layout, exit_col + 1, exit_row);
+  hover_cell(exit_col + 1, exit_row);
   xdo("click 1");
   pause(500);
-  hover_cell(layout, 10, 18);
+  hover_cell(10, 18);
   const std::string before_end = read_cells(screenshot(w, h), w, layout);
   xdo("click 1");
   EXPECT_EQ(wait_exit(10), 0);
@@ -318,13 +392,23 @@ TEST_F(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   std::ifstream frame(dir_ / "frame.mem", std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(frame)), {});
   ASSERT_EQ(bytes.size(), 16u + 512u * 512u * 4u);
-  int painted = 0;
+  // The pixels painted lie under the pointer's path: the picture points
+  // of its ends, within the pen's reach.
+  PenMapping whole;
+  whole.picture_mode = true;
+  const PicturePoint from = picture_point(layout, whole, stroke_x0, stroke_y);
+  const PicturePoint to = picture_point(layout, whole, stroke_x1, stroke_y);
+  int painted = 0, stray = 0;
   for (std::size_t i = 16; i + 3 < bytes.size(); i += 4) {
     std::uint32_t v;
     std::memcpy(&v, &bytes[i], 4);
-    painted += (v & 0xFFFFFF) != 0;
+    if ((v & 0xFFFFFF) == 0) continue;
+    const int n = static_cast<int>((i - 16) / 4), x = n % 512, y = n / 512;
+    const bool near = x >= from.x - 12 && x <= to.x + 12 && y >= from.y - 12 && y <= from.y + 12;
+    (near ? painted : stray) += 1;
   }
   EXPECT_GT(painted, 50);
+  EXPECT_EQ(stray, 0) << "pixels painted away from the pointer";
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using Edit = std::function<void(Settings&)>;
 
 TEST(SettingsLine, EachKindOfKeyIsReadAsItsKind) {
   struct Case {
-    const char* line;
+    std::string line;
     LineResult result;
     Edit edit;  // what the line changes in the defaults
   };
@@ -66,9 +66,13 @@ TEST(SettingsLine, EachKindOfKeyIsReadAsItsKind) {
       {"files=d:", LineResult::kApplied, [](Settings& s) { s.files = "d:"; }},
       {"files=/home/Artist/Pics", LineResult::kApplied, [](Settings& s) { s.files = "/home/artist/pics/"; }},
       {"fonts=/usr/share/fonts/", LineResult::kApplied, [](Settings& s) { s.fonts = "/usr/share/fonts/"; }},
-      // Values longer than their capacity are cut to it.
-      {"files=c:\\abcdefghij\\abcdefghij\\abcdefghij\\abcdefghij", LineResult::kApplied,
-       [](Settings& s) { s.files = "c:\\abcdefghij\\abcdefghij\\abcdefghij\\ab\\"; }},
+      // Directories as long as the host's paths are taken whole; longer
+      // ones are refused, as a cut one would name another place.
+      {"files=/" + std::string(1021, 'a'), LineResult::kApplied,
+       [](Settings& s) { s.files = "/" + std::string(1021, 'a') + "/"; }},
+      {"fonts=/" + std::string(1022, 'a'), LineResult::kRejected, {}},
+      {"files=/" + std::string(1022, 'a') + "/", LineResult::kRejected, {}},
+      // Other values longer than their capacity are cut to it.
       {"ctool=abcdefghijklmnopqrstuvwxyz", LineResult::kApplied, [](Settings& s) { s.ctool = "abcdefghijklmno"; }},
       {"scandev=ABCDEFGHIJKL", LineResult::kApplied, [](Settings& s) { s.scandev = "ABCDEFGHI"; }},
       {"label=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", LineResult::kApplied,
@@ -109,20 +113,20 @@ TEST(SettingsLine, ARejectedLineNamesItsKeyInLowerCaseAndItsValueAsWritten) {
   EXPECT_EQ(s.color, 15);
 }
 
-TEST(SettingsLines, LinesEndAtTheBreakWithoutTheirCarriageReturnAndKeep79Characters) {
+TEST(SettingsLines, LinesEndAtTheBreakWithoutTheirCarriageReturnAndKeepTheirLength) {
   struct Case {
     const char* name;
     std::string text;
     std::vector<std::string> lines;
   };
-  const std::string c79(79, 'a');
+  const std::string c79(kSettingsLineLength, 'a');
   const Case cases[] = {
       {"breaks of either kind", "a=1\r\nb=2\nc=3", {"a=1", "b=2", "c=3"}},
       {"empty lines", "\n\r\n\n", {"", "", ""}},
       {"a carriage return inside a line stays", "label=a\rb\r\n", {"label=a\rb"}},
       {"only one carriage return goes", "label=a\r\r\n", {"label=a\r"}},
-      {"a long line counts its first 79 characters", c79 + "bbbb\nx=1\n", {c79, "x=1"}},
-      {"the 80th character a carriage return", c79 + "\r\n", {c79}},
+      {"a long line counts its first characters", c79 + "bbbb\nx=1\n", {c79, "x=1"}},
+      {"the character after them a carriage return", c79 + "\r\n", {c79}},
       {"a NUL ends what counts", std::string("name=ab\0cd\r\nx=1", 15), {"name=ab", "x=1"}},
       {"nothing at all", "", {}},
   };

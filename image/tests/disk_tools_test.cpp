@@ -152,6 +152,14 @@ TEST_F(DiskTools, AFileThatCannotBeLoadedSaysWhy) {
   const auto full = fs::file_size(h.data_dir() / "CUT.TGA");
   fs::resize_file(h.data_dir() / "CUT.TGA", full / 2);
   h.write_data_file("TEXT.TGA", "not a picture at all, just words");
+  // A Huffman-coded colour-mapped file (type 32): a kind the reader does
+  // not take.
+  std::string huffman(18 + 64, '\0');
+  huffman[1] = 1;
+  huffman[2] = 32;
+  huffman[12] = huffman[14] = 8;
+  huffman[16] = 8;
+  h.write_data_file("HUFF.TGA", huffman);
   struct Case {
     const char* name;
     const char* says;
@@ -160,6 +168,7 @@ TEST_F(DiskTools, AFileThatCannotBeLoadedSaysWhy) {
   const Case cases[] = {
       {"GONE.TGA", "cannot be opened", 0},
       {"TEXT.TGA", "ended early or could not", 0},
+      {"HUFF.TGA", "does not read this kind", 0},
       {"CUT.TGA", "ended early or could not", (full / 2 - tga::kHeaderBytes) / 4},
   };
   for (const Case& c : cases) {

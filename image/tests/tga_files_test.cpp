@@ -24,12 +24,9 @@ namespace fs = std::filesystem;
 using testing::Picture;
 using testing::TempDir;
 
-// The shared folder beside the source; PICTRA_SHARED_DIR in the
-// environment names another (a work tree kept elsewhere).
-fs::path test_data() {
-  const char* dir = std::getenv("PICTRA_SHARED_DIR");
-  return fs::path(dir != nullptr && *dir != 0 ? dir : PICTRA_SHARED_DIR) / "testdata" / "tga";
-}
+// The public test files kept with the tests (tests/fixtures/tga, with
+// their licence).
+fs::path test_data() { return fs::path(PICTRA_SOURCE_DIR) / "tests" / "fixtures" / "tga"; }
 const fs::path kTestData = test_data();
 
 std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -105,26 +102,15 @@ struct Loaded {
 
 // ---- Public test files ----
 
-TEST(TgaFiles, PublicImagesDecodeToTheirReferencesOrAreRefused) {
+TEST(TgaFiles, PublicImagesDecodeToTheirReferences) {
   if (!fs::exists(kTestData)) GTEST_SKIP() << "no test files at " << kTestData;
   if (!have("convert")) GTEST_SKIP() << "ImageMagick's convert is needed to decode the reference PNGs";
   int decoded = 0;
-  int refused = 0;
   for (const auto& entry : fs::directory_iterator(kTestData / "images")) {
     const fs::path file = entry.path();
     const std::string name = file.filename().string();
     const fs::path reference = kTestData / "reference" / (name + ".png");
     Loaded l(file);
-    if (l.info.kind == tga::FileKind::kNotLoadable) {
-      // Only the colour-mapped files are refused, and they put nothing.
-      EXPECT_EQ(l.info.refusal, tga::Refusal::kImageType) << name;
-      EXPECT_TRUE(l.info.header.image_type == 1 || l.info.header.image_type == 9) << name;
-      Picture target(8, 8, 0x12345678);
-      EXPECT_EQ(tga::read_pixels(l.input, l.info, {}, target.image).status, tga::ReadStatus::kNotLoadable);
-      EXPECT_EQ(target.pixels, std::vector<std::uint32_t>(64, 0x12345678)) << name;
-      ++refused;
-      continue;
-    }
     if (!fs::exists(reference)) continue;  // black_white.tga: see below
     const int w = l.info.width();
     const int h = l.info.height();
@@ -139,8 +125,9 @@ TEST(TgaFiles, PublicImagesDecodeToTheirReferencesOrAreRefused) {
     // references of 16-bit files are opaque (their reader drops the
     // attribute bit); those of 32-bit files keep the attribute byte, which
     // a 32-bit pixel carries over whole.
-    const std::uint8_t keep = l.info.bytes_per_pixel == 2 ? 0xF8 : 0xFF;
-    const bool compare_attribute = l.info.bytes_per_pixel == 4;
+    const int entry_bits = l.info.form == tga::PixelForm::kMapped ? l.info.header.colour_map_entry_size : 0;
+    const std::uint8_t keep = l.info.bytes_per_pixel == 2 || entry_bits == 15 || entry_bits == 16 ? 0xF8 : 0xFF;
+    const bool compare_attribute = l.info.bytes_per_pixel == 4 || entry_bits == 32;
     int wrong = 0;
     for (int t = 0; t < h; ++t) {
       for (int x = 0; x < w; ++x) {
@@ -154,8 +141,7 @@ TEST(TgaFiles, PublicImagesDecodeToTheirReferencesOrAreRefused) {
     }
     ++decoded;
   }
-  EXPECT_GE(decoded, 7);
-  EXPECT_GE(refused, 2);
+  EXPECT_GE(decoded, 9);
 }
 
 TEST(TgaFiles, PublicMalformedFilesAreRefusedWithThePictureUnchanged) {
@@ -206,22 +192,11 @@ TEST(TgaFiles, ALargerFileIsReadFromTheViewsPlace) {
 
 // ---- Our files in other readers ----
 
-// Ends every row with a pair of a colour of its own, so that every packet
-// ends with its row: readers that refuse packets across rows can read
-// these too.
-void end_rows_with_pairs(Picture& p) {
-  for (int y = 0; y < p.height(); ++y) {
-    const std::uint32_t own = 0x5A000000u + static_cast<std::uint32_t>(y) * 0x010203u;
-    p.at(p.width() - 1, y) = own;
-    p.at(p.width() - 2, y) = own;
-  }
-}
-
 struct OwnFile {
   std::string name;
   fs::path path;
   Picture* picture;
-  bool crosses_rows;  // type 10 with packets running on from row to row
+  bool run_length;
   bool pix;
 };
 
@@ -232,23 +207,16 @@ class OwnFiles {
   OwnFiles() {
     testing::fill_runs(with_stamp_, 1);
     testing::fill_runs(without_stamp_, 2);
-    testing::fill_runs(crossing_, 3);
-    end_rows_with_pairs(with_stamp_);
-    end_rows_with_pairs(without_stamp_);
-    for (Picture* p : {&with_stamp_, &without_stamp_, &crossing_}) {
-      const bool crossing = p == &crossing_;
+    for (Picture* p : {&with_stamp_, &without_stamp_}) {
       const std::string size = std::to_string(p->width()) + "x" + std::to_string(p->height());
-      const std::string tag = crossing ? "_X" : "";
       for (int type : {tga::kUncompressed, tga::kRunLength}) {
-        const fs::path path = dir_.path / ("T" + std::to_string(type) + "_" + size + tag + ".TGA");
+        const fs::path path = dir_.path / ("T" + std::to_string(type) + "_" + size + ".TGA");
         tga::WriteSettings s;
         s.image_type = type;
         EXPECT_EQ(tga::save_tga(dos_, path.string(), p->width(), p->height(), tga::rows_of(p->image), s),
                   tga::WriteStatus::kWritten);
-        files_.push_back({"type " + std::to_string(type) + " " + size + tag, path, p,
-                          crossing && type == tga::kRunLength, false});
+        files_.push_back({"type " + std::to_string(type) + " " + size, path, p, type == tga::kRunLength, false});
       }
-      if (crossing) continue;
       const fs::path pix = dir_.path / ("P_" + size + ".PIX");
       EXPECT_EQ(pix::save_pix(dos_, pix.string(), p->width(), p->height(), tga::rows_of(p->image), {}),
                 tga::WriteStatus::kWritten);
@@ -262,7 +230,6 @@ class OwnFiles {
   platform::Dos dos_;
   Picture with_stamp_{100, 70};    // a 64 x 70 stamp
   Picture without_stamp_{50, 30};  // too narrow for one
-  Picture crossing_{100, 70};
   std::vector<OwnFile> files_;
 };
 
@@ -276,6 +243,10 @@ TEST(TgaInterop, OurFilesAreAsWeWroteThem) {
     Picture target(f.picture->width(), f.picture->height());
     EXPECT_EQ(tga::read_pixels(l.input, l.info, {}, target.image).status, tga::ReadStatus::kComplete) << f.name;
     EXPECT_EQ(target.pixels, f.picture->pixels) << f.name;
+    // Readers that refuse packets across rows take every file.
+    if (f.run_length) {
+      EXPECT_EQ(testing::packets_across_rows(l.bytes), 0) << f.name;
+    }
   }
 }
 
@@ -319,13 +290,6 @@ TEST(TgaInterop, PythonImagingReadsOurFiles) {
                               " -c 'import sys; from PIL import Image; "
                               "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' " +
                               quote(f.path));
-    if (f.crosses_rows && !rgba) {
-      // Some releases of the library refuse packets that run across rows
-      // (which the later revision of the format forbids); the encoder
-      // writes them so all the same.
-      std::printf("note: this Python imaging library refuses %s (packets across rows)\n", f.name.c_str());
-      continue;
-    }
     ASSERT_TRUE(rgba.has_value()) << f.name;
     EXPECT_TRUE(*rgba == top_first_bytes(*f.picture, true)) << f.name;
   }
@@ -424,6 +388,108 @@ TEST(TgaInterop, PythonImagingFilesLoadExactly) {
     s.check_loads(name, 32, top_first_bytes(s.picture, true));
   }
   s.check_loads("P24.TGA", 24, top_first_bytes(s.picture, false));
+}
+
+}  // namespace
+}  // namespace pictra
+
+namespace pictra {
+namespace {
+
+// A picture of 200 colours (so that every writer can keep it in a colour
+// map) and its grey levels, as PPM and PGM files for the other writers.
+struct FewColours {
+  FewColours() : picture(61, 37), grey(61, 37) {
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> palette(200);
+    for (auto& c : palette) c = rng() & 0xFFFFFF;
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+      picture.pixels[i] = palette[rng() % 3 == 0 ? 0 : rng() % palette.size()];
+      const std::uint32_t level = picture.pixels[i] >> 8 & 0xFF;
+      grey.pixels[i] = level * 0x010101u;
+    }
+    write_netpbm("in.ppm", "P6", picture, 3);
+    write_netpbm("in.pgm", "P5", grey, 1);
+  }
+  void write_netpbm(const std::string& name, const std::string& magic, const Picture& p, int channels) {
+    const std::string head = magic + "\n61 37\n255\n";
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    const std::vector<std::uint8_t> rgb = top_first_bytes(p, false);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      for (int c = 0; c < channels; ++c) bytes.push_back(rgb[i + static_cast<std::size_t>(c)]);
+    }
+    testing::write_file(dir.path / name, bytes);
+  }
+  TempDir dir;
+  Picture picture;
+  Picture grey;
+};
+
+// Colour-mapped and grey files, in both encodings and both row orders, as
+// ImageMagick, netpbm and Python's imaging library write them.
+TEST(TgaInterop, ColourMappedAndGreyFilesOfOtherWritersLoadExactly) {
+  FewColours s;
+  const auto python = python_with_pil();
+  const std::string pil = python ? *python + " -c \"from PIL import Image; import sys; " : "";
+  const std::string pil_end = "\"";
+  struct Case {
+    const char* tool;  // the program the command needs
+    std::string command;
+    const char* file;
+    int type;
+    bool grey;
+    bool top_first;
+    // ImageMagick 6 without -orient stores the rows top first but marks
+    // them bottom first; every reader (its own too) shows the picture upside
+    // down, and so does this one.
+    bool upside_down = false;
+  };
+  const Case cases[] = {
+      {"convert", "convert in.ppm -type Palette IM1.TGA", "IM1.TGA", 1, false, false, true},
+      {"convert", "convert in.ppm -type Palette -compress RLE -orient TopLeft IM9.TGA", "IM9.TGA", 9, false, true},
+      {"convert", "convert in.pgm -orient TopLeft IM3.TGA", "IM3.TGA", 3, true, true},
+      {"convert", "convert in.pgm -compress RLE IM11.TGA", "IM11.TGA", 11, true, false, true},
+      {"pamtotga", "pamtotga -norle in.ppm > NB1.TGA", "NB1.TGA", 1, false, false},
+      {"pamtotga", "pamtotga in.ppm > NB9.TGA", "NB9.TGA", 9, false, false},
+      {"pamtotga", "pamtotga -norle in.pgm > NB3.TGA", "NB3.TGA", 3, true, false},
+      {"pamtotga", "pamtotga in.pgm > NB11.TGA", "NB11.TGA", 11, true, false},
+      {"python", pil + "p = Image.open('in.ppm').convert('P', palette=Image.ADAPTIVE, colors=256); "
+                       "p.save('PB1.TGA'); p.save('PT9.TGA', orientation=1, compression='tga_rle')" + pil_end,
+       "PB1.TGA", 1, false, false},
+      {"python", "", "PT9.TGA", 9, false, true},
+      {"python", pil + "g = Image.open('in.pgm'); g.save('PT3.TGA', orientation=1); "
+                       "g.save('PB11.TGA', compression='tga_rle'); g.convert('LA').save('PLA.TGA')" + pil_end,
+       "PT3.TGA", 3, true, true},
+      {"python", "", "PB11.TGA", 11, true, false},
+      {"python", "", "PLA.TGA", 3, true, false},
+  };
+  int loaded = 0;
+  for (const Case& c : cases) {
+    const bool available = std::string(c.tool) == "python" ? python.has_value() : have(c.tool);
+    if (!available) {
+      std::printf("note: %s is not installed; %s is left out\n", c.tool, c.file);
+      continue;
+    }
+    if (!c.command.empty()) {
+      ASSERT_TRUE(run("cd " + quote(s.dir.path) + " && " + c.command)) << c.command;
+    }
+    Loaded l(s.dir.path / c.file);
+    ASSERT_NE(l.info.kind, tga::FileKind::kNotLoadable) << c.file;
+    EXPECT_EQ(l.info.header.image_type, c.type) << c.file;
+    EXPECT_EQ(l.info.top_first, c.top_first) << c.file;
+    Picture target(61, 37);
+    EXPECT_EQ(tga::read_pixels(l.input, l.info, {}, target.image).status, tga::ReadStatus::kComplete) << c.file;
+    const Picture& want = c.grey ? s.grey : s.picture;
+    std::vector<std::uint8_t> expect = top_first_bytes(want, false);
+    if (c.upside_down) {
+      std::vector<std::uint8_t> flipped;
+      for (int t = 36; t >= 0; --t) flipped.insert(flipped.end(), expect.begin() + t * 61 * 3, expect.begin() + (t + 1) * 61 * 3);
+      expect = flipped;
+    }
+    EXPECT_TRUE(top_first_bytes(target, false) == expect) << c.file;
+    ++loaded;
+  }
+  if (loaded == 0) GTEST_SKIP() << "none of ImageMagick, netpbm and Python's imaging library is installed";
 }
 
 }  // namespace

@@ -69,6 +69,28 @@ struct Bytes {
   }
 };
 
+// The packets of a type-10 file (any writer's) that hold pixels of two
+// rows; -1 when the packets do not fit the file.
+inline int packets_across_rows(const std::vector<std::uint8_t>& file) {
+  if (file.size() < tga::kHeaderBytes) return -1;
+  const tga::Header h = tga::decode_header(file.data());
+  const std::size_t b = static_cast<std::size_t>(h.pixel_depth + 7) / 8;
+  std::size_t i = tga::kHeaderBytes + h.id_length +
+                  static_cast<std::size_t>(h.colour_map_type == 1 ? h.colour_map_length * ((h.colour_map_entry_size + 7) / 8) : 0);
+  const std::uint64_t total = static_cast<std::uint64_t>(h.width) * h.height;
+  std::uint64_t done = 0;
+  int across = 0;
+  while (done < total) {
+    if (i >= file.size()) return -1;
+    const int head = file[i++];
+    const std::uint64_t count = static_cast<std::uint64_t>(head & 0x7F) + 1;
+    if (done / h.width != (done + count - 1) / h.width) ++across;
+    done += count;
+    i += (head & 0x80) ? b : b * count;
+  }
+  return i <= file.size() ? across : -1;
+}
+
 inline std::vector<std::uint8_t> tga_bytes(Picture& p, int image_type) {
   Bytes out;
   tga::WriteSettings settings;

@@ -148,15 +148,25 @@ TEST(RunLength, BufferIsWrittenOutWhereTheRawPacketCloses) {
   EXPECT_EQ(out2.writes.front(), 2016u + 1 + 2 * 4);
 }
 
-TEST(RunLength, PacketsRunAcrossRows) {
+TEST(RunLength, PacketsEndAtRowEnds) {
+  // A flat picture is one run a row; a noisy one has raw packets that
+  // would otherwise run on into the next row.
   Picture flat(10, 3, 0x00336699);
   const std::vector<std::uint8_t> file = tga_bytes(flat, tga::kRunLength);
-  const auto header = tga::decode_header(file.data());
-  EXPECT_EQ(header.image_type, tga::kRunLength);
-  // One run of all 30 pixels, then the extension area (no stamp for a
-  // picture this narrow).
+  EXPECT_EQ(tga::decode_header(file.data()).image_type, tga::kRunLength);
+  // No stamp for a picture this narrow: the extension area follows the data.
   const std::size_t data_end = file.size() - tga::kFooterBytes - tga::kExtensionBytes;
-  EXPECT_EQ(describe_packets(file.data() + 18, data_end - 18), "run 30");
+  EXPECT_EQ(describe_packets(file.data() + 18, data_end - 18), "run 10 x3");
+  for (int seed : {1, 2, 3}) {
+    Picture p(37 * seed, 23);
+    testing::fill_runs(p, static_cast<std::uint32_t>(seed));
+    const std::vector<std::uint8_t> f = tga_bytes(p, tga::kRunLength);
+    EXPECT_EQ(testing::packets_across_rows(f), 0) << "seed " << seed;
+    Picture back(p.width(), p.height());
+    tga::MemoryInput in(f);
+    EXPECT_EQ(tga::read_pixels(in, tga::analyse(in), {}, back.image).status, tga::ReadStatus::kComplete);
+    EXPECT_EQ(back.pixels, p.pixels) << "seed " << seed;
+  }
 }
 
 TEST(RunLength, StopsOnAFailedWrite) {
@@ -383,6 +393,15 @@ tga::Header header(int type, int w, int h, int depth, int descriptor = 0) {
   return hd;
 }
 
+// A colour-mapped 4 x 4 header with a map of `entries` entries.
+tga::Header mapped(int type, int entry_bits, int entries) {
+  tga::Header hd = header(type, 4, 4, 8);
+  hd.colour_map_type = 1;
+  hd.colour_map_length = static_cast<std::uint16_t>(entries);
+  hd.colour_map_entry_size = static_cast<std::uint8_t>(entry_bits);
+  return hd;
+}
+
 tga::FileInfo analyse_bytes(const std::vector<std::uint8_t>& f) {
   tga::MemoryInput in(f);
   return tga::analyse(in);
@@ -396,10 +415,13 @@ TEST(TgaAnalyse, RefusedHeaders) {
   };
   const std::vector<std::uint8_t> data(64, 0);
   const Case cases[] = {
-      {"colour-mapped", header(1, 4, 4, 8), tga::Refusal::kImageType},
-      {"grey", header(3, 4, 4, 8), tga::Refusal::kImageType},
-      {"colour-mapped run-length", header(9, 4, 4, 8), tga::Refusal::kImageType},
-      {"grey run-length", header(11, 4, 4, 8), tga::Refusal::kImageType},
+      {"colour-mapped without a map", header(1, 4, 4, 8), tga::Refusal::kColourMap},
+      {"colour-mapped run-length without a map", header(9, 4, 4, 8), tga::Refusal::kColourMap},
+      {"colour-mapped, 8-bit map entries", mapped(1, 8, 4), tga::Refusal::kColourMap},
+      {"colour-mapped, map beyond the file", mapped(1, 24, 30), tga::Refusal::kColourMap},
+      {"colour-mapped, 16-bit indices", header(1, 4, 4, 16), tga::Refusal::kDepth},
+      {"grey of 24 bits", header(3, 4, 4, 24), tga::Refusal::kDepth},
+      {"Huffman-coded colour-mapped", header(32, 4, 4, 8), tga::Refusal::kImageType},
       {"no image", header(0, 4, 4, 32), tga::Refusal::kImageType},
       {"width 0", header(2, 0, 4, 32), tga::Refusal::kZeroSize},
       {"height 0", header(10, 4, 0, 32), tga::Refusal::kZeroSize},
@@ -418,6 +440,54 @@ TEST(TgaAnalyse, RefusedHeaders) {
     EXPECT_EQ(target.pixels, std::vector<std::uint32_t>(16, 0xDEADBEEF)) << c.name;
   }
   EXPECT_EQ(analyse_bytes(std::vector<std::uint8_t>(17, 0)).refusal, tga::Refusal::kShort);
+}
+
+// Colour-mapped and grey files, by hand: 2 x 2 pictures, stored bottom row
+// first, of every map entry size and both encodings.
+TEST(TgaRead, ColourMappedAndGreyFilesBecomeTrueColour) {
+  struct Case {
+    const char* name;
+    tga::Header h;
+    std::vector<std::uint8_t> after;  // map and pixel data
+    std::vector<std::uint32_t> pixels;  // row 0 first
+  };
+  auto with_first = [](tga::Header h, int first) {
+    h.colour_map_first = static_cast<std::uint16_t>(first);
+    h.width = h.height = 2;
+    return h;
+  };
+  auto grey = [](int type, int depth) {
+    tga::Header h = header(type, 2, 2, depth);
+    return h;
+  };
+  const Case cases[] = {
+      {"24-bit map", with_first(mapped(1, 24, 2), 0),
+       {0x30, 0x20, 0x10, 0xFF, 0xEE, 0xDD, 0, 1, 1, 0},
+       {0x102030, 0xDDEEFF, 0xDDEEFF, 0x102030}},
+      {"32-bit map, the attribute byte kept", with_first(mapped(1, 32, 2), 0),
+       {1, 2, 3, 0x80, 4, 5, 6, 0x00, 1, 1, 0, 1},
+       {0x00060504, 0x00060504, 0x80030201, 0x00060504}},
+      {"16-bit map with its first index at 5; other indices are black", with_first(mapped(1, 16, 2), 5),
+       {0x1F, 0x80, 0x00, 0x7C, 5, 6, 7, 0},
+       {0x800000F8, 0x00F80000, 0, 0}},
+      {"run-length indices", with_first(mapped(9, 24, 2), 0),
+       {0x30, 0x20, 0x10, 0xFF, 0xEE, 0xDD, 0x81, 1, 0x01, 0, 1},
+       {0xDDEEFF, 0xDDEEFF, 0x102030, 0xDDEEFF}},
+      {"8-bit grey", grey(3, 8), {0x00, 0x40, 0x80, 0xFF}, {0x000000, 0x404040, 0x808080, 0xFFFFFF}},
+      {"grey with alpha", grey(3, 16), {0x40, 0xFF, 0x80, 0x00, 0, 0, 1, 2},
+       {0xFF404040, 0x00808080, 0x00000000, 0x02010101}},
+      {"run-length grey, top row first", [&] { auto h = grey(11, 8); h.descriptor = 0x20; return h; }(),
+       {0x81, 0x11, 0x01, 0x22, 0x33}, {0x222222, 0x333333, 0x111111, 0x111111}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> f = build(c.h, c.after);
+    tga::MemoryInput in(f);
+    const tga::FileInfo info = tga::analyse(in);
+    ASSERT_NE(info.kind, tga::FileKind::kNotLoadable) << c.name;
+    Picture target(2, 2, 0xDEADBEEF);
+    EXPECT_EQ(tga::read_pixels(in, info, {}, target.image).status, tga::ReadStatus::kComplete) << c.name;
+    EXPECT_EQ(target.pixels, c.pixels) << c.name;
+  }
 }
 
 TEST(TgaAnalyse, FooterKinds) {

@@ -130,12 +130,13 @@ class ShippedMenu : public testing::PartsTest {
 
 TEST_F(ShippedMenu, ItLoadsSayingOnlyWhichToolsAreNotBuiltYet) {
   const std::string not_built = *message_text(*ctx, "~mentb08", true) + " ";
-  std::istringstream in(said);
+  // One line names them all.
+  ASSERT_EQ(said.rfind(not_built, 0), 0u) << "unexpected: " << said;
+  ASSERT_EQ(said.find('\n'), said.size() - 1) << said;
+  std::istringstream in(said.substr(not_built.size()));
   std::set<std::string> named;
-  std::string line;
-  while (std::getline(in, line)) {
-    ASSERT_EQ(line.rfind(not_built, 0), 0u) << "unexpected: " << line;
-    const std::string name = line.substr(not_built.size());
+  std::string name;
+  while (in >> name) {
     EXPECT_EQ(lookup_tool(*ctx, name), nullptr) << name;
     named.insert(name);
   }

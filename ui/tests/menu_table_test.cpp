@@ -265,7 +265,7 @@ TEST_F(MenuLoad, ExecuteLinesRunTheOpenerWhileTheFileIsRead) {
   EXPECT_EQ(strip->next->text, "^lAfter");
   EXPECT_EQ(strip->next->handler, &handler_a);
   EXPECT_EQ(current, strip->next->next);
-  EXPECT_EQ(console(), "M08 no tool: opened\nM07 long label: Overlong12\n");
+  EXPECT_EQ(console(), "M07 long label: Overlong12\nM08 no tool: opened\n");
 }
 
 TEST_F(MenuLoad, AMissingMenuTableEndsTheStartWithCodeOne) {

@@ -55,7 +55,8 @@ TEST_F(MessagesTest, ABrokenConsoleFileFailsTheBuildWithItsReason) {
     std::string printed;
   };
   const Case cases[] = {
-      {"missing", std::nullopt, "****FATAL**** Unable to open message file: " + path + "\n"},
+      {"missing", std::nullopt,
+       "****FATAL**** Unable to open message file: " + path + "\n" + kSystemDirHint + "\n"},
       {"empty", std::string(), "****FATAL**** Unable to build message table!\n"},
       {"no first number", std::string("~MSG\nhello"), "****FATAL**** Unable to build message table!\n"},
       {"first number 0", std::string("~MSG\n0 a ~a\r\nx"), "****FATAL**** Unable to build message table!\n"},
