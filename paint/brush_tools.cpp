@@ -16,6 +16,8 @@
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "image/cells.hpp"
+#include "image/store.hpp"
 #include "paint/brushes.hpp"
 #include "paint/colour.hpp"
 #include "paint/colour_run_tools.hpp"
@@ -71,9 +73,18 @@ struct BrushToolState {
   // pknife
   LineFigure knife;
   Point knife_ref;
-  // pcustom
-  std::unique_ptr<MemoryImage> custom;
+  // pcustom, oldpcst: the image the brush lays (owned, or a cell it holds
+  // a reference to)
+  std::unique_ptr<MemoryImage> custom_owned;
+  ImageHandle custom_cell;
+  Image* custom = nullptr;
   bool custom_invert = false;
+  // cstdsk, olddsk: the disc image, a cell the brush holds a reference to,
+  // and the disc's centre in it
+  ImageHandle disc;
+  Point disc_centre;
+  // oldchlk: the cell used as the grain
+  ImageHandle grain_cell;
 };
 
 BrushToolState& brush_state(Context& ctx) { return ctx.get<BrushToolState>(); }
@@ -301,11 +312,30 @@ void pknife_stroke(Context& ctx, const PenSample& s) {
 // the custom image, more pressure giving a smaller disc when inverted.
 void pcustom_stroke(Context& ctx, const PenSample& s) {
   const BrushToolState& st = brush_state(ctx);
-  if (!st.custom) return;
+  if (st.custom == nullptr) return;
   const int p = pressure_of(ctx, s);
   const int r = pressure_brush_radius(tool_size(ctx), pen_tool_state(ctx).tip_size, st.custom_invert ? 31 - p : p);
-  lay_disc(ctx, st.custom->image(), (st.custom->image().width - 1) / 2, (st.custom->image().height - 1) / 2, r, s.x,
-           s.y);
+  lay_disc(ctx, *st.custom, (st.custom->width - 1) / 2, (st.custom->height - 1) / 2, r, s.x, s.y);
+}
+
+// The custom disc: the disc image laid at the pen, radius size - 1.
+void disc_stroke(Context& ctx, const PenSample& s) {
+  const BrushToolState& st = brush_state(ctx);
+  if (!st.disc) return;
+  lay_disc(ctx, *st.disc, st.disc_centre.x, st.disc_centre.y, tool_size(ctx) - 1, s.x, s.y);
+}
+
+// Chalk on a cell's grain, tiled by the cell's width and height.
+void oldchlk_stroke(Context& ctx, const PenSample& s) {
+  BrushToolState& st = brush_state(ctx);
+  if (!st.grain_cell) return;
+  Image& cell = *st.grain_cell;
+  Pixels& px = ctx.get<Pixels>();
+  const int t = chalk_threshold(pressure_of(ctx, s));
+  disc_visit(s.x, s.y, pressure_radius(ctx, s), px.aspx, px.aspy, [&](int x, int y) {
+    const int i = grain_index(x, y, cell.width, cell.height);
+    if (chalk_paints(*cell.locate(i % cell.width, i / cell.width), t)) px.put_pixel(x, y);
+  });
 }
 
 // ---- Choosing ----
@@ -313,6 +343,7 @@ void pcustom_stroke(Context& ctx, const PenSample& s) {
 const DrawingToolKind kSizcol{"sizcol", &sizcol_stroke, 1, 32, PenCursor::kCircle, true};
 const DrawingToolKind kColbutr{"colbutr", &colbutr_stroke, 1, 1, PenCursor::kCross, false};
 const DrawingToolKind kChalk{"chalk", &chalk_stroke, 1, 17, PenCursor::kCircle, true};
+const DrawingToolKind kOldchlk{"oldchlk", &oldchlk_stroke, 1, 17, PenCursor::kCircle, true};
 const DrawingToolKind kPrssair{"prssair", &prssair_stroke, 4, 20, PenCursor::kCircle, true};
 const DrawingToolKind kCybr{"cybr", &cybr_stroke, 1, 17, PenCursor::kCircle, true};
 const DrawingToolKind kButer{"buter", &buter_stroke, 1, 1, PenCursor::kCross, false};
@@ -440,6 +471,43 @@ void colbutr_tool(Context& ctx) {
   choose_fan(ctx, kColbutr);
 }
 
+// The radius of a disc that fits an image of w x h: the smaller of half
+// its height and half its width in rows.
+int fitting_radius(Context& ctx, int w, int h) {
+  const Pixels& px = ctx.get<Pixels>();
+  return std::max(0, std::min((h - 1) / 2, aspect_y((w - 1) / 2, px.aspx, px.aspy)));
+}
+
+// A cell the brush keeps: one more reference, dropped with the handle.
+ImageHandle held_cell(Context& ctx, Image* cell) {
+  ImageStore& store = ctx.get<ImageStore>();
+  store.add_reference(cell);
+  return ImageHandle(store, cell);
+}
+
+// The custom brush's sizes follow its image; the press that follows the
+// image says whether it is inverted: the prompt box inverts, the picture
+// keeps it plain.
+void choose_custom(Context& ctx, const char* name) {
+  BrushToolState& st = brush_state(ctx);
+  entry::message(ctx, {"~presse"});
+  st.custom_invert = entry::press(ctx) == entry::kPrompt;
+  entry::done(ctx);
+  const int radius = fitting_radius(ctx, st.custom->width, st.custom->height);
+  choose_drawing_tool(ctx, DrawingToolKind{name, &pcustom_stroke, 1, radius + 1, PenCursor::kCircle, false});
+}
+
+// A disc image on the cell list becomes the custom disc; the size goes to
+// radius + 1.
+void choose_disc(Context& ctx, const char* name, Image* cell, Point centre, int radius) {
+  BrushToolState& st = brush_state(ctx);
+  st.disc = held_cell(ctx, cell);
+  st.disc_centre = centre;
+  choose_drawing_tool(ctx, DrawingToolKind{name, &disc_stroke, 1, radius + 1, PenCursor::kCircle, false});
+  drawing_tool(ctx).size = radius + 1;
+  show_size(ctx, radius + 1);
+}
+
 // The knife's edge: a press at one end, the band following the pen, a
 // press at the other; then the press of the reference point.
 void pknife_tool(Context& ctx) {
@@ -495,15 +563,20 @@ void pcustom_tool(Context& ctx) {
     return;
   }
   pick_up(ctx, *image, box.x1, box.y1);
-  entry::message(ctx, {"~presse"});
-  const int region = entry::press(ctx);
-  entry::done(ctx);
-  st.custom = std::move(image);
-  st.custom_invert = region == entry::kPrompt;
-  const Pixels& px = ctx.get<Pixels>();
-  const int radius = std::max(0, std::min((box.height() - 1) / 2, aspect_y((box.width() - 1) / 2, px.aspx, px.aspy)));
-  const DrawingToolKind kind{"pcustom", &pcustom_stroke, 1, radius + 1, PenCursor::kCircle, false};
-  choose_drawing_tool(ctx, kind);
+  st.custom_cell = ImageHandle();
+  st.custom_owned = std::move(image);
+  st.custom = &st.custom_owned->image();
+  choose_custom(ctx, "pcustom");
+}
+
+void oldpcst_tool(Context& ctx) {
+  BrushToolState& st = brush_state(ctx);
+  Image* const cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  st.custom_cell = held_cell(ctx, cell);
+  st.custom_owned.reset();
+  st.custom = cell;
+  choose_custom(ctx, "oldpcst");
 }
 
 void chalk_tool(Context& ctx) {
@@ -516,6 +589,14 @@ void chalk_tool(Context& ctx) {
     return;
   }
   choose_drawing_tool(ctx, kChalk);
+}
+
+void oldchlk_tool(Context& ctx) {
+  BrushToolState& st = brush_state(ctx);
+  Image* const cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  st.grain_cell = held_cell(ctx, cell);
+  choose_drawing_tool(ctx, kOldchlk);
 }
 
 void prssair_tool(Context& ctx) {
@@ -533,9 +614,48 @@ void prssair_tool(Context& ctx) {
   choose_drawing_tool(ctx, kPrssair);
 }
 
+// The custom disc: the circle the artist drags, its disc copied into a new
+// image cleared to the background colour and put on the cell list.
+void cstdsk_tool(Context& ctx) {
+  const CircleFigure circle = enter_circle(ctx);
+  Pixels& px = ctx.get<Pixels>();
+  const int r = std::max(circle.r, 0);
+  const int columns = std::max(aspect_x(r, px.aspx, px.aspy), 0);
+  ImageHandle image = ctx.get<ImageStore>().make(2 * columns + 1, 2 * r + 1);
+  if (!image) {
+    no_memory(ctx);
+    return;
+  }
+  {
+    SavedPipeline saved(px.pipeline());
+    CopyEnds ends(px);
+    Image* const target = px.target;
+    px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
+    px.pipeline().set_write_colour(px.background_colour);
+    px.target = image.get();
+    px.fill_rectangle(0, 0, image->width - 1, image->height - 1);
+    px.target = target;
+    px.source = px.screen_image;
+    px.destination = image.get();
+    px.copy.mirror = false;
+    disc_copy(px, DiscSource{circle.cx, circle.cy, r}, columns, r);
+  }
+  Image* const cell = image.take();
+  ctx.get<Cells>().push(cell);
+  choose_disc(ctx, "cstdsk", cell, Point{columns, r}, r);
+}
+
+void olddsk_tool(Context& ctx) {
+  Image* const cell = pick_cell(ctx);
+  if (cell == nullptr) return;
+  choose_disc(ctx, "olddsk", cell, Point{(cell->width - 1) / 2, (cell->height - 1) / 2},
+              fitting_radius(ctx, cell->width, cell->height));
+}
+
 const ToolEntry kBrushesTools[] = {
     {cybr_tool, "cybr"},     {sym_tool, "sym"},   {pull_tool, "pull"},   {buter_tool, "buter"},
-    {colmix_tool, "colmix"}, {clone_tool, "clone"}, {nullptr, ""},
+    {cstdsk_tool, "cstdsk"}, {olddsk_tool, "olddsk"}, {colmix_tool, "colmix"}, {clone_tool, "clone"},
+    {nullptr, ""},
 };
 
 }  // namespace pictra

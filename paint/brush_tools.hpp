@@ -13,6 +13,8 @@ void sizcol_tool(Context& ctx);
 void pknife_tool(Context& ctx);
 void colbutr_tool(Context& ctx);
 void pcustom_tool(Context& ctx);
+void oldpcst_tool(Context& ctx);
+void oldchlk_tool(Context& ctx);
 void chalk_tool(Context& ctx);
 void prssair_tool(Context& ctx);
 

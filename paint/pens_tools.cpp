@@ -257,7 +257,8 @@ const ToolEntry kPressureTools[] = {
     {tipsize_tool, "tipsize"}, {slow_tool, "slow"},     {sizpen_tool, "sizpen"},
     {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {sizcol_tool, "sizcol"},
     {pknife_tool, "pknife"},   {colbutr_tool, "colbutr"}, {pcustom_tool, "pcustom"},
-    {chalk_tool, "chalk"},     {prssair_tool, "prssair"}, {nullptr, ""},
+    {oldpcst_tool, "oldpcst"}, {chalk_tool, "chalk"},     {oldchlk_tool, "oldchlk"},
+    {prssair_tool, "prssair"}, {nullptr, ""},
 };
 
 }  // namespace pictra

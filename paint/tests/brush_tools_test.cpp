@@ -34,7 +34,8 @@ const char* const kMenu =
     "tool Chalk chalk 12\n"
     "tool Air prssair 16\n"
     "tool Mix colmix 10\n"
-    "tool Cycle cybr 6\n";
+    "tool Cycle cybr 6\n"
+    "tool Disc cstdsk\n";
 
 struct Session {
   Harness h;
@@ -118,6 +119,44 @@ TEST(BrushTools, CycleBrushOnARunOfTwoEqualColoursPaintsAndEnds) {
   int n = 0;
   for (std::uint32_t p : r.frame) n += p == 0x00336699;
   EXPECT_GT(n, 300);
+}
+
+TEST(BrushTools, CustomDiscLaysTheCircleItWasMadeFrom) {
+  Session s;
+  s.pen.press_menu(10, 0);
+  s.pen.press_menu(10, 1);
+  s.pen.press_menu(4, 0);  // sizcol: something to make the disc of
+  s.stroke(200);
+  s.pen.press_menu(4, 5);  // cstdsk: centre, rim, then a press away to take it
+  s.pen.press_picture(200, 205);
+  s.pen.press_picture(200, 215);
+  s.pen.press_picture(460, 40);
+  s.stroke(330);
+  s.h.write_sys_file("menu.tab", kMenu);
+  s.h.before_start = [](Context& ctx) { lay_out(ctx, true); };
+  const RunResult recorded = s.h.run({"--headless"});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
+  // The copies of the disc along the second stroke carry the first's paint,
+  // and never reach further from the pen than the disc's radius.
+  int near = 0;
+  int far = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      if ((recorded.pixel(x, y) & 0x00FFFFFF) == 0) continue;
+      if (y >= 320 && y <= 360) ++near;
+      if (y > 360 && y < 380) ++far;
+    }
+  }
+  EXPECT_GT(near, 100);
+  EXPECT_EQ(far, 0);
+
+  // The pen lies idle while the script plays (the circle entry waits for
+  // it to be up before it reads its presses).
+  for (int i = 0; i < 400; ++i) s.h.pen(0, 0, 0, 0);
+  s.h.before_start = [](Context& ctx) { lay_out(ctx, false); };
+  const RunResult played = s.h.run({"--headless", "stroke.anm"});
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_TRUE(played.frame == recorded.frame);
 }
 
 }  // namespace
