@@ -47,6 +47,20 @@ struct Session {
     for (int i = 0; i <= 30; ++i) h.pen(3, raw(60 + i * 12, 511), raw(y + (i % 5) * 3, 399), i);
     h.pen(0, 0, 0, 0);
   }
+  // One pressed sample at (x, y) between the pen coming and going.
+  void dab(int x, int y, int pressure = 31) {
+    pen.to_picture();
+    h.pen(1, raw(x, 511), raw(y, 399), 0);
+    h.pen(3, raw(x, 511), raw(y, 399), pressure);
+    h.pen(0, 0, 0, 0);
+  }
+  // A stroke along a row.
+  void drag(int x1, int x2, int y, int pressure = 31) {
+    pen.to_picture();
+    h.pen(1, raw(x1, 511), raw(y, 399), 0);
+    for (int x = x1; x <= x2; x += 5) h.pen(3, raw(x, 511), raw(y, 399), pressure);
+    h.pen(0, 0, 0, 0);
+  }
   void drag_number(int from_x, int to_x) {
     h.pen(1, raw(from_x, 511), 1000);
     h.pen(1, raw(to_x, 511), 1000);
@@ -157,6 +171,140 @@ TEST(BrushTools, CustomDiscLaysTheCircleItWasMadeFrom) {
   const RunResult played = s.h.run({"--headless", "stroke.anm"});
   ASSERT_EQ(played.exit_code, 0) << played.console;
   EXPECT_TRUE(played.frame == recorded.frame);
+}
+
+// The tools that move paint about, with a colour-run blob to work on.
+const char* const kMovers =
+    "E _pens\nE _brshs\nE _presr\nperm 1\ntool Brushes _brshs\ntool Pressure _presr\nperm 2\ntool Pen pen\n"
+    "group G\nset S\n"
+    "tool SizCol sizcol 16\n"
+    "tool Sym sym 4\n"
+    "tool Knife pknife 4\n"
+    "tool Clone clone 6\n"
+    "tool Pull pull 6\n"
+    "tool Custom pcustom 8\n";
+
+// Records the session, checks it, then plays it back to the same frame.
+template <class Check>
+void record_and_play(Session& s, Check&& check) {
+  s.h.write_sys_file("menu.tab", kMovers);
+  s.h.before_start = [](Context& ctx) { lay_out(ctx, true); };
+  const RunResult recorded = s.h.run({"--headless"});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
+  check(recorded);
+  for (int i = 0; i < 400; ++i) s.h.pen(0, 0, 0, 0);
+  s.h.before_start = [](Context& ctx) { lay_out(ctx, false); };
+  const RunResult played = s.h.run({"--headless", "stroke.anm"});
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_TRUE(played.frame == recorded.frame);
+}
+
+bool lit(const RunResult& r, int x, int y) { return (r.pixel(x, y) & 0x00FFFFFF) != 0; }
+
+void open_groups(Session& s) {
+  s.pen.press_menu(10, 0);
+  s.pen.press_menu(10, 1);
+}
+
+TEST(BrushTools, SymmetryMirrorsDabsInsideTheBoxOnly) {
+  Session s;
+  open_groups(s);
+  s.pen.press_menu(4, 1);           // sym
+  s.pen.press_picture(100, 100);    // the box's corners
+  s.pen.press_picture(300, 300);
+  s.pen.press_picture(450, 380);    // taken
+  s.pen.press_picture(200, 280);    // the vertical middle line: on
+  s.pen.press_picture(280, 200);    // the horizontal one: on
+  s.pen.press_picture(280, 200);    // and off again
+  s.pen.press_picture(450, 50);     // done
+  s.dab(150, 220);
+  s.dab(102, 160);  // the disc would reach past the box's left side
+  record_and_play(s, [](const RunResult& r) {
+    EXPECT_TRUE(lit(r, 150, 220));
+    EXPECT_TRUE(lit(r, 250, 220));    // across the vertical middle line
+    EXPECT_TRUE(lit(r, 253, 220));    // a round disc of radius 3
+    EXPECT_FALSE(lit(r, 150, 180));   // the horizontal mirror went off
+    EXPECT_FALSE(lit(r, 102, 160));
+    EXPECT_FALSE(lit(r, 298, 160));
+    // The mirror lines were taken off again.
+    for (int y = 100; y <= 300; ++y) {
+      if (y < 215 || y > 225) {
+        ASSERT_FALSE(lit(r, 200, y)) << y;
+      }
+    }
+  });
+}
+
+TEST(BrushTools, KnifeDrawsTheMovedEdgeAndItsShiftedCopies) {
+  Session s;
+  open_groups(s);
+  s.pen.press_menu(4, 2);         // pknife, size 4: width 3
+  s.pen.press_picture(100, 100);  // the edge, drawn upward: copies go right
+  s.pen.press_picture(100, 140);
+  s.pen.press_picture(100, 100);  // the reference point
+  s.dab(300, 200);
+  record_and_play(s, [](const RunResult& r) {
+    for (int x = 300; x <= 303; ++x) {
+      EXPECT_TRUE(lit(r, x, 200)) << x;
+      EXPECT_TRUE(lit(r, x, 240)) << x;
+    }
+    EXPECT_FALSE(lit(r, 299, 220));
+    EXPECT_FALSE(lit(r, 304, 220));
+    EXPECT_FALSE(lit(r, 300, 241));
+  });
+}
+
+TEST(BrushTools, CloneCopiesFromTheSourceAtTheFirstStrokesOffset) {
+  Session s;
+  open_groups(s);
+  s.pen.press_menu(4, 0);  // sizcol: a blob at (100, 100)
+  s.dab(100, 100);
+  s.pen.press_menu(4, 3);  // clone, size 6
+  s.dab(100, 100);         // the source
+  s.dab(300, 300);         // the offset is fixed here
+  s.dab(310, 250);         // and kept: copies from (110, 50)
+  record_and_play(s, [](const RunResult& r) {
+    EXPECT_TRUE(lit(r, 100, 100));
+    for (int d = -3; d <= 3; ++d) {
+      EXPECT_EQ(r.pixel(300 + d, 300), r.pixel(100 + d, 100)) << d;
+      EXPECT_EQ(r.pixel(310, 250 + d), r.pixel(110, 50 + d)) << d;
+    }
+  });
+}
+
+TEST(BrushTools, PullDragsThePickedUpAreaAlong) {
+  Session s;
+  open_groups(s);
+  s.pen.press_menu(4, 0);
+  s.dab(200, 200);
+  s.pen.press_menu(4, 4);  // pull, size 6
+  s.h.pen(0, 0, 0, 0);
+  s.drag(200, 260, 200);
+  record_and_play(s, [](const RunResult& r) {
+    // The blob's middle now reaches the end of the drag, beyond its rim.
+    EXPECT_TRUE(lit(r, 260, 200));
+    EXPECT_EQ(r.pixel(260, 200), r.pixel(200, 200));
+  });
+}
+
+TEST(BrushTools, CustomBrushStampsTheBoxItWasMadeFrom) {
+  Session s;
+  open_groups(s);
+  s.pen.press_menu(4, 0);
+  s.dab(60, 60);
+  s.pen.press_menu(4, 5);       // pcustom: a box round the blob
+  s.pen.press_picture(50, 50);
+  s.pen.press_picture(70, 70);
+  s.pen.press_picture(450, 380);
+  s.pen.press_picture(300, 100);  // the picture: the plain brush
+  s.dab(300, 300, 31);
+  s.dab(400, 300, 0);
+  record_and_play(s, [](const RunResult& r) {
+    for (int d = -5; d <= 5; ++d) EXPECT_EQ(r.pixel(300 + d, 300), r.pixel(60 + d, 60)) << d;
+    // No pressure: the smallest disc (radius 0 at tip size 0).
+    EXPECT_EQ(r.pixel(400, 300), r.pixel(60, 60));
+    EXPECT_FALSE(lit(r, 402, 300));
+  });
 }
 
 }  // namespace
