@@ -17,6 +17,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/cells.hpp"
+#include "input/cursor.hpp"
 #include "image/store.hpp"
 #include "paint/brushes.hpp"
 #include "paint/colour.hpp"
@@ -29,6 +30,7 @@
 #include "paint/random.hpp"
 #include "shapes/entry.hpp"
 #include "shapes/entry_support.hpp"
+#include "shapes/rubber_band.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -85,6 +87,8 @@ struct BrushToolState {
   Point disc_centre;
   // oldchlk: the cell used as the grain
   ImageHandle grain_cell;
+  // The marks the cursor drew beside the drawing tool's own cursor.
+  std::vector<Point> marks_drawn;
 };
 
 BrushToolState& brush_state(Context& ctx) { return ctx.get<BrushToolState>(); }
@@ -138,6 +142,85 @@ void pick_up(Context& ctx, MemoryImage& into, int left, int bottom) {
     for (int i = 0; i < into.image().width; ++i) into.at(i, j) = px.get_pixel(left + i, bottom + j);
   }
   px.target = target;
+}
+
+// ---- Cursor marks ----
+
+// The points, each once, by exclusive-or in the cursor colour on the
+// screen.
+void xor_points(Context& ctx, const std::vector<Point>& points) {
+  if (points.empty()) return;
+  Pixels& px = ctx.get<Pixels>();
+  Image* const target = px.target;
+  px.target = px.screen_image;
+  {
+    SavedPipeline saved(px.pipeline());
+    px.pipeline().set_pipeline(test_code::kAlways, op_code::kXor);
+    px.pipeline().set_write_colour(kCursorColour);
+    for (const Point& p : points) px.put_pixel(p.x, p.y);
+  }
+  px.target = target;
+}
+
+using Marks = std::vector<Point> (*)(Context& ctx, int x, int y);
+
+// The drawing tool's cursor with the tool's marks beside it (a cross at an
+// anchor or a source, the knife's edge); the erase takes off the marks it
+// drew, whatever the tool's state is by then.
+void mark_cursor(Context& ctx, Marks marks) {
+  PictureCursor& cursor = ctx.get<PictureCursor>();
+  const CursorPair base = cursor.top;
+  cursor.top = CursorPair{
+      [base, marks](Context& c, int x, int y) {
+        if (base.draw) base.draw(c, x, y);
+        std::vector<Point>& drawn = brush_state(c).marks_drawn;
+        drawn = marks(c, x, y);
+        std::sort(drawn.begin(), drawn.end(), [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        xor_points(c, drawn);
+      },
+      [base](Context& c, int x, int y) {
+        std::vector<Point>& drawn = brush_state(c).marks_drawn;
+        xor_points(c, drawn);
+        drawn.clear();
+        if (base.erase) base.erase(c, x, y);
+      }};
+}
+
+std::vector<Point> anchor_mark(Context& ctx, int, int) {
+  const BrushToolState& st = brush_state(ctx);
+  std::vector<Point> points;
+  if (st.anchored) add_cross(points, st.anchor.x, st.anchor.y, 2);
+  return points;
+}
+
+std::vector<Point> clone_mark(Context& ctx, int x, int y) {
+  const BrushToolState& st = brush_state(ctx);
+  std::vector<Point> points;
+  if (st.clone_aligned) {
+    add_cross(points, x + st.clone_offset.x, y + st.clone_offset.y, 2);
+  } else if (st.clone_source) {
+    add_cross(points, st.clone_from.x, st.clone_from.y, 2);
+  }
+  return points;
+}
+
+Point knife_shift(const LineFigure& edge);
+
+// The moved edge and its last copy.
+std::vector<Point> knife_mark(Context& ctx, int x, int y) {
+  const BrushToolState& st = brush_state(ctx);
+  const int ox = x - st.knife_ref.x;
+  const int oy = y - st.knife_ref.y;
+  const Point step = knife_shift(st.knife);
+  const int w = drawing_tool(ctx).size - 1;
+  std::vector<Point> points;
+  add_line(points, st.knife.x1 + ox, st.knife.y1 + oy, st.knife.x2 + ox, st.knife.y2 + oy);
+  if (w > 0) {
+    add_line(points, st.knife.x1 + ox + w * step.x, st.knife.y1 + oy + w * step.y, st.knife.x2 + ox + w * step.x,
+             st.knife.y2 + oy + w * step.y);
+  }
+  return points;
 }
 
 // ---- Strokes ----
@@ -358,6 +441,7 @@ void no_memory(Context& ctx) { show_and_wait(ctx, {"~mem"}); }
 void choose_fan(Context& ctx, const DrawingToolKind& kind) {
   brush_state(ctx).anchored = false;
   choose_drawing_tool(ctx, kind);
+  mark_cursor(ctx, &anchor_mark);
 }
 
 void cybr_tool(Context& ctx) {
@@ -457,6 +541,7 @@ void clone_tool(Context& ctx) {
   st.clone_source = false;
   st.clone_aligned = false;
   choose_drawing_tool(ctx, kClone);
+  mark_cursor(ctx, &clone_mark);
 }
 
 }  // namespace
@@ -546,6 +631,7 @@ void pknife_tool(Context& ctx) {
   st.knife = edge;
   ensure_colour_run(ctx);
   choose_drawing_tool(ctx, kPknife);
+  mark_cursor(ctx, &knife_mark);
 }
 
 // The custom brush's image: the box the artist drags, copied off the

@@ -16,6 +16,9 @@
 #include "paint/colour_run.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
+#include "input/cursor.hpp"
+#include "paint/pens.hpp"
+#include "paint/tests/pens_fixture.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
 namespace pictra {
@@ -305,6 +308,38 @@ TEST(BrushTools, CustomBrushStampsTheBoxItWasMadeFrom) {
     EXPECT_EQ(r.pixel(400, 300), r.pixel(60, 60));
     EXPECT_FALSE(lit(r, 402, 300));
   });
+}
+
+ToolFn brush_tool_named(const char* name) {
+  for (const ToolEntry* e = kBrushesTools; e->handler != nullptr; ++e) {
+    if (std::string(e->name) == name) return e->handler;
+  }
+  return nullptr;
+}
+
+TEST(BrushTools, FanLinesShowACrossAtTheAnchorAndTakeItOffAgain) {
+  testing::Machine m;
+  m.clear();
+  const ToolFn buter = brush_tool_named("buter");
+  ASSERT_NE(buter, nullptr);
+  buter(m.ctx);
+  const CursorPair cursor = m.ctx.get<PictureCursor>().top;
+  ASSERT_TRUE(cursor.draw && cursor.erase);
+  // Before the anchor only the pen's own cursor shows.
+  cursor.draw(m.ctx, 300, 300);
+  EXPECT_EQ(m.at(102, 100), 0u);
+  cursor.erase(m.ctx, 300, 300);
+  EXPECT_TRUE(m.changed().empty());
+
+  drawing_tool(m.ctx).stroke(m.ctx, PenSample{100, 100, 31, true, false});  // the anchor
+  EXPECT_TRUE(m.changed().empty());
+  cursor.draw(m.ctx, 300, 300);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{98, 100}, {102, 100}, {100, 98}, {100, 102}, {100, 100}}) {
+    EXPECT_EQ(m.at(x, y), 0x00808080u) << x << "," << y;
+  }
+  EXPECT_EQ(m.at(103, 100), 0u);
+  cursor.erase(m.ctx, 300, 300);
+  EXPECT_TRUE(m.changed().empty());
 }
 
 }  // namespace
