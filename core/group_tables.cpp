@@ -15,7 +15,6 @@ const ToolEntry kScalesTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};
 const ToolEntry kImageProcTools[] = {{nullptr, ""}};
-const ToolEntry kFontsTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};
