@@ -38,7 +38,8 @@ const char* const kMenu =
     "tool Air prssair 16\n"
     "tool Mix colmix 10\n"
     "tool Cycle cybr 6\n"
-    "tool Disc cstdsk\n";
+    "tool Disc cstdsk\n"
+    "tool OldDisc olddsk\n";
 
 struct Session {
   Harness h;
@@ -138,7 +139,7 @@ TEST(BrushTools, CycleBrushOnARunOfTwoEqualColoursPaintsAndEnds) {
   EXPECT_GT(n, 300);
 }
 
-TEST(BrushTools, CustomDiscLaysTheCircleItWasMadeFrom) {
+TEST(BrushTools, CustomDiscLaysTheCircleItWasMadeFromAndOldDiscPicksThatCell) {
   Session s;
   s.pen.press_menu(10, 0);
   s.pen.press_menu(10, 1);
@@ -149,6 +150,9 @@ TEST(BrushTools, CustomDiscLaysTheCircleItWasMadeFrom) {
   s.pen.press_picture(200, 215);
   s.pen.press_picture(460, 40);
   s.stroke(330);
+  s.pen.press_menu(4, 6);         // olddsk: the disc, the newest cell, from the gallery
+  s.pen.press_picture(10, 31);
+  s.dab(450, 100);
   s.h.write_sys_file("menu.tab", kMenu);
   s.h.before_start = [](Context& ctx) { lay_out(ctx, true); };
   const RunResult recorded = s.h.run({"--headless"});
@@ -166,6 +170,12 @@ TEST(BrushTools, CustomDiscLaysTheCircleItWasMadeFrom) {
   }
   EXPECT_GT(near, 100);
   EXPECT_EQ(far, 0);
+  // The chosen cell lays the same disc: the dab at (450, 100) matches the
+  // circle's centre row at (200, 205).
+  for (int d = -9; d <= 9; ++d) EXPECT_EQ(recorded.pixel(450 + d, 100), recorded.pixel(200 + d, 205)) << d;
+  int lit_row = 0;
+  for (int d = -9; d <= 9; ++d) lit_row += (recorded.pixel(450 + d, 100) & 0x00FFFFFF) != 0;
+  EXPECT_GT(lit_row, 0);
 
   // The pen lies idle while the script plays (the circle entry waits for
   // it to be up before it reads its presses).
