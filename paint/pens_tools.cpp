@@ -169,6 +169,8 @@ void show_pressure_range(Context& ctx, const PenToolState& pen) {
 
 }  // namespace
 
+void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind) { choose(ctx, kind); }
+
 void pen_pad_stroke(Context& ctx) {
   const DrawingTool& tool = drawing_tool(ctx);
   if (tool.stroke == nullptr) return;
@@ -176,8 +178,6 @@ void pen_pad_stroke(Context& ctx) {
   const PenEvent& e = pen_event(ctx);
   tool.stroke(ctx, PenSample{e.x, e.y, e.pressure, e.lifted, e.hovered});
 }
-
-void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind) { choose(ctx, kind); }
 
 void pen_tool(Context& ctx) { choose(ctx, kPen); }
 void antipen_tool(Context& ctx) { choose(ctx, kAntipen); }

@@ -11,7 +11,6 @@
 namespace pictra {
 
 class Context;
-struct DrawingToolKind;
 
 void pen_tool(Context& ctx);
 void antipen_tool(Context& ctx);
@@ -33,9 +32,10 @@ void prange_tool(Context& ctx);
 // current drawing tool's stroke routine.
 void pen_pad_stroke(Context& ctx);
 
-// Makes the kind the drawing tool as the pens are chosen: with the size and
-// colour of the tool record that chose it, the pad action painting with it
-// and its cursor on the picture.
+// Makes a drawing tool of another group the current one, as the pens'
+// tools choose theirs (with the size and colour of the running tool's
+// record).
+struct DrawingToolKind;
 void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind);
 
 }  // namespace pictra
