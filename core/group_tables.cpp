@@ -5,14 +5,11 @@ namespace pictra {
 // Groups whose tools are not built yet.
 const ToolEntry kFormsTools[] = {{nullptr, ""}};
 const ToolEntry kShapesTools[] = {{nullptr, ""}};
-const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kSmoothTools[] = {{nullptr, ""}};
-const ToolEntry kFillsTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kMasksTools[] = {{nullptr, ""}};
-const ToolEntry kImageProcTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};

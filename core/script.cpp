@@ -11,7 +11,9 @@
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
 #include "core/standins.hpp"
+#include "core/timing.hpp"
 #include "paint/colour_run_tools.hpp"
+#include "paint/random.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -114,6 +116,9 @@ void start_recording(Context& ctx, platform::File file) {
   s.loops = {};
   s.break_flag = false;
   s.turn_start = s.file.tell();
+  // The random media paint the same from the same generator state, so a
+  // script starts it where its playback will.
+  reset_random(ctx);
   set_script_mode(ctx, kRecording);
 }
 
@@ -125,6 +130,7 @@ void start_playback(Context& ctx, platform::File file, std::string name) {
   s.open_loops = 0;
   s.loops = {};
   s.break_flag = false;
+  reset_random(ctx);
   set_script_mode(ctx, kPlayback);
 }
 
@@ -271,6 +277,7 @@ void script_error(Context& ctx) {
 bool esc_pressed(Context& ctx) { return ctx.platform.keyboard.esc_pending(); }
 
 void playback_step(Context& ctx) {
+  keep_time(ctx);
   drop_stale_tools(ctx);
   std::optional<std::string> word;
   const bool esc = esc_pressed(ctx);

@@ -1,23 +1,38 @@
-// The kernels of the image transforms: the direction code of a drag, line
-// resampling, the two-pass box rescale, the integer enlarge, the mosaic and
-// the bilinear turn of an area. They work on pixel words in memory, row 0
-// first (the bottom row of the picture); the tools in transform_tools.cpp
-// move pixels between the screen and them.
+// The image transforms' kernels and shared dialogue: the direction code,
+// chosen by dragging a line on the picture (the mirror direction of the
+// reflection, the light of the emboss filters); line resampling, the
+// two-pass box rescale, the integer enlarge, the mosaic and the bilinear
+// turn of an area. The kernels work on pixel words in memory, row 0 first
+// (the bottom row of the picture); the tools in transform_tools.cpp move
+// pixels between the screen and them.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace pictra {
 
-// The direction code of a drag of dx columns and dy rows (dy > 0 upward):
-// 0 when the drag is too short (|dx'| + |dy| <= 9, dx' being dx converted
-// by the pixel aspect ratio, x aspy / aspx), 1 rightwards, 4 leftwards,
-// 2 upwards, 8 downwards, and for the diagonals 9 or 6 (dx x dy <= 0,
-// 6 when dx < 0) and 3 or 12 (12 when dx < 0). `reflect` mirrors by it;
-// the filters' emboss takes its direction from it as well.
-int direction_code(int dx, int dy, int aspx, int aspy);
+class Context;
+
+// The code of a drag of dx columns and dy rows, dx already converted by the
+// pixel aspect ratio: 1 rightwards, 4 leftwards, 2 upwards (dy > 0), 8
+// downwards, 3 up and right, 6 up and left, 9 down and right, 12 down and
+// left; 0 for a drag of |dx| + |dy| <= 9, which does not count. A drag is
+// horizontal when 3 |dy| < |dx|, vertical when 3 |dx| < |dy|, else
+// diagonal.
+int direction_code(int dx, int dy);
+
+// The direction picker: shows `prompt` (nothing in playback), waits for a
+// press in the picture and shows a line from it to the pen in complement
+// mode while the pen is held; on release the horizontal extent is
+// converted by the aspect ratio (x aspy / aspx) and a drag too short for a
+// code is dragged again. Recorded as " *rf %d " with the code; playback
+// reads that tag, and any other tag or a number that is not a code is a
+// script error.
+int pick_direction(Context& ctx, std::string_view prompt);
+
 // One of the codes direction_code gives (not 0).
 bool is_direction_code(int code);
 // What a code mirrors: each row left-right (1 and 4), the row order (2 and

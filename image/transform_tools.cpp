@@ -18,6 +18,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/cells.hpp"
+#include "image/fill_tools.hpp"
 #include "image/store.hpp"
 #include "image/tga_io.hpp"
 #include "image/transform.hpp"
@@ -205,51 +206,6 @@ void lift_and_place(Context& ctx, bool move) {
   guard.disarm();
   keep_as_last(ctx, at);
   feedback(ctx);
-}
-
-// ---- The direction picker ----
-
-// Two presses give the mirror direction: the line between them follows the
-// pen in complement mode. Too short a line is asked again. Recorded as
-// " *rf %d " alone; playback reads that tag.
-int pick_direction(Context& ctx, std::string_view code) {
-  if (script_mode(ctx) == kPlayback) {
-    if (esc_pressed(ctx)) escape(ctx);
-    if (next_tag(ctx) != "*rf") script_error(ctx);
-    const int direction = read_tag_int(ctx);
-    if (!is_direction_code(direction)) script_error(ctx);
-    return direction;
-  }
-  int direction = 0;
-  {
-    MutedRecording quiet(ctx.get<ScriptState>());
-    ShapeState& s = ctx.get<ShapeState>();
-    std::optional<Point> start;
-    entry::Actions actions(ctx, [&s](Context& c) { s.band.erase(c); });
-    actions.motion([&](Context& c) {
-      if (!start) return;
-      const Point p = entry::pen_point(c);
-      std::vector<Point> points;
-      add_line(points, start->x, start->y, p.x, p.y);
-      s.band.show(c, std::move(points), kBandWhite);
-    });
-    const entry::Aspect a = entry::aspect(ctx);
-    while (direction == 0) {
-      entry::message(ctx, {code});
-      if (entry::press(ctx) != entry::kPad) continue;
-      const Point p = entry::press_point(ctx);
-      if (!start) {
-        start = p;
-        continue;
-      }
-      s.band.erase(ctx);
-      direction = direction_code(p.x - start->x, p.y - start->y, a.x, a.y);
-      start.reset();
-    }
-    entry::done(ctx);
-  }
-  record_printf(ctx, " *rf %d ", direction);
-  return direction;
 }
 
 Words mirrored(const Words& area, int w, int h, MirrorFlags flags) {
@@ -947,10 +903,10 @@ void pixlate(Context& ctx) {
   feedback(ctx);
 }
 
-// `fadecpy` (the fills' tool) joins this table between stpcopy and trim.
+// `fadecpy` is the fills' tool (image/fill_tools.cpp).
 const ToolEntry kMovesTools[] = {
-    {move_box, "move"}, {copy_box, "copy"}, {stpcopy, "stpcopy"}, {trim, "trim"},
-    {dup, "dup"},       {reflect, "reflect"}, {nullptr, ""},
+    {move_box, "move"}, {copy_box, "copy"}, {stpcopy, "stpcopy"}, {fadecpy, "fadecpy"},
+    {trim, "trim"},     {dup, "dup"},       {reflect, "reflect"}, {nullptr, ""},
 };
 
 const ToolEntry kRotsTools[] = {

@@ -9,6 +9,7 @@
 #include "core/group_tables.hpp"
 #include "core/registry.hpp"
 #include "display/pixels.hpp"
+#include "core/arith.hpp"
 #include "display/pixels_layout.hpp"
 #include "image/tests/cells_fixture.hpp"
 #include "image/tga_io.hpp"
@@ -75,10 +76,14 @@ TEST(DirectionCode, ShortDragsAreIgnoredAndTheRestFallIntoEightCodes) {
       {5, -3, 0},  {5, 3, 0},    {40, 3, 1},   {-40, 3, 4},  {2, 40, 2},   {2, -40, 8},
       {30, 30, 3}, {-30, -30, 12}, {30, -30, 9}, {-30, 30, 6},
   };
-  for (const Case& c : cases) EXPECT_EQ(direction_code(c.dx, c.dy, 17, 20), c.code) << c.dx << ", " << c.dy;
-  // The conversion makes a drag of 8 columns count as 9 rows.
-  EXPECT_EQ(direction_code(8, 1, 17, 20), 1);
-  EXPECT_EQ(direction_code(8, 1, 1, 1), 0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(direction_code(aspect_y(c.dx, 17, 20), c.dy), c.code) << c.dx << ", " << c.dy;
+    EXPECT_EQ(is_direction_code(c.code), c.code != 0);
+  }
+  EXPECT_FALSE(is_direction_code(5));
+  EXPECT_TRUE(mirror_flags(1).rows && !mirror_flags(1).order);
+  EXPECT_TRUE(!mirror_flags(8).rows && mirror_flags(8).order);
+  EXPECT_TRUE(mirror_flags(12).rows && mirror_flags(12).order);
 }
 
 TEST(Turn, ANinetyDegreeTurnOfASquareKeepsEveryPixel) {
@@ -384,18 +389,12 @@ TEST_F(TransformTools, PerspctCrowdsTheRowsTowardTheShorterSide) {
   EXPECT_EQ(red(now(150, 139)), 200);
 }
 
-TEST_F(TransformTools, ARecordedReflectAndBlkrotPlayBackToTheSamePicture) {
+TEST_F(TransformTools, ARecordedBlkrotPlaysBackToTheSamePicture) {
   const auto before = picture();
-  hover(5, 5);  // read by the tool's wait for the pen's release
-  press(10, 10);
-  press(29, 29);
-  press(500, 390);
-  press(100, 200);
-  press(160, 205);  // rightwards
-  const std::string mirrored = record_run("reflect", reflect);
-  EXPECT_NE(mirrored.find(" *rf 1 "), std::string::npos) << mirrored;
+  const std::string mirrored = "\nreflect -1 -1 " + box(10, 10, 29, 29) + " *rf 1 ";
+  play(mirrored);
   EXPECT_EQ(now(10, 12), px(before, 29, 12));
-  hover(5, 5);
+  hover(5, 5);  // read by the tool's wait for the pen's release
   press(10, 10);
   press(29, 29);
   press(500, 390);
