@@ -415,5 +415,24 @@ TEST_F(TransformTools, ARecordedBlkrotPlaysBackToTheSamePicture) {
   EXPECT_TRUE(picture() == after);
 }
 
+TEST_F(TransformTools, DistortOfOnePixelFillsTheBoxAndPixlateFillsCellsWithTheirMeans) {
+  const auto before = picture();
+  play("\ndistort -1 -1 " + box(10, 10, 10, 10) + box(100, 100, 102, 103));
+  ASSERT_EQ(errors(), 0);
+  for (int y = 100; y <= 103; ++y) {
+    for (int x = 100; x <= 102; ++x) EXPECT_EQ(now(x, y), px(before, 10, 10) & 0xFFFFFF) << x << ", " << y;
+  }
+  play("\npixlate -1 -1 " + box(200, 200, 203, 201) + box(0, 0, 1, 1));
+  ASSERT_EQ(errors(), 0);
+  for (int cell = 0; cell < 2; ++cell) {
+    int sum = 0;
+    for (int y = 200; y <= 201; ++y) {
+      for (int x = 200 + 2 * cell; x <= 201 + 2 * cell; ++x) sum += green(px(before, x, y));
+    }
+    EXPECT_EQ(green(now(200 + 2 * cell, 200)), sum / 4);
+    EXPECT_EQ(now(200 + 2 * cell, 200), now(201 + 2 * cell, 201));
+  }
+}
+
 }  // namespace
 }  // namespace pictra
