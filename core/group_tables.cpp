@@ -15,7 +15,6 @@ const ToolEntry kRotsTools[] = {{nullptr, ""}};
 const ToolEntry kFillsTools[] = {{nullptr, ""}};
 const ToolEntry kScalesTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
-const ToolEntry kMasksTools[] = {{nullptr, ""}};
 const ToolEntry kImageProcTools[] = {{nullptr, ""}};
 const ToolEntry kFontsTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};

@@ -9,6 +9,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "paint/mask.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/buffers.hpp"
