@@ -9,6 +9,7 @@
 #include "core/interaction.hpp"
 #include "core/main_loop.hpp"
 #include "core/registry.hpp"
+#include "core/script.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
@@ -424,7 +425,8 @@ void mskcol(Context& ctx) {
       show_unless_playback(ctx);
       return;
     }
-    show_and_wait(ctx, {"~maskh"});
+    // A played script holds the refused pick and then the next one.
+    if (script_mode(ctx) != kPlayback) show_and_wait(ctx, {"~maskh"});
   }
 }
 
