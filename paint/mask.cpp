@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
@@ -15,6 +16,8 @@
 #include "display/status_line.hpp"
 #include "input/cursor.hpp"
 #include "input/pen.hpp"
+#include "outline/records.hpp"
+#include "outline/scanline_fill.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/disc.hpp"
 #include "paint/lines.hpp"
@@ -402,6 +405,32 @@ void mskcir(Context& ctx) {
   feedback(ctx);
 }
 
+void mskply(Context& ctx) {
+  enter_polygon(ctx);
+  const std::vector<Point>& corners = ctx.get<ShapeState>().polygon.points;
+  if (corners.size() >= 3) fill_mask_polygon(ctx, corners);
+  feedback(ctx);
+}
+
+void fill_mask_polygon(Context& ctx, std::span<const Point> corners) {
+  if (corners.empty()) return;
+  // One contour of the corners in picture pixels, closed by the filler.
+  std::vector<OutlinePoint> points(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    points[i].x = static_cast<std::int16_t>(corners[i].x);
+    points[i].y = static_cast<std::int16_t>(corners[i].y);
+    points[i].next = i + 1 < corners.size() ? &points[i + 1] : nullptr;
+  }
+  Contour contour;
+  contour.first = &points.front();
+  contour.last = &points.back();
+  PolygonHeader polygon;
+  polygon.first = &contour;
+  polygon.last = &contour;
+  set_mask_setup(ctx);
+  scanline_fill(polygon, plain_fill_functions(ctx));
+}
+
 void mskcut(Context& ctx) { cut_or_copy(ctx, true); }
 void mskcopy(Context& ctx) { cut_or_copy(ctx, false); }
 
@@ -436,11 +465,10 @@ void open_masks(Context& ctx) {
   register_tools(ctx, kMasksTools);
 }
 
-// `mskply` joins the table with the polygon filler.
 const ToolEntry kMasksTools[] = {
     {mskbrs, "mskbrs"}, {mskera, "mskera"},   {mskclr, "mskclr"}, {mskrev, "mskrev"},
-    {mskcut, "mskcut"}, {mskcopy, "mskcopy"}, {mskpst, "mskpst"}, {mskcir, "mskcir"},
-    {mskcol, "mskcol"}, {nullptr, ""},
+    {mskcut, "mskcut"}, {mskcopy, "mskcopy"}, {mskpst, "mskpst"}, {mskply, "mskply"},
+    {mskcir, "mskcir"}, {mskcol, "mskcol"},   {nullptr, ""},
 };
 
 }  // namespace pictra

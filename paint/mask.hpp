@@ -1,7 +1,7 @@
 // The mask: a selection painted into the picture itself, one bit (bit 31)
 // of every pixel. The mask tools of the `_masks` group paint, erase, clear
-// and invert it, build it from a circle, cut or copy the masked part of a
-// box into the paste image and paste that back.
+// and invert it, build it from a polygon or a circle, cut or copy the
+// masked part of a box into the paste image and paste that back.
 //
 // So that the artist sees it, the mask can be shown: every masked pixel is
 // then exclusive-ored with the display colour, and hiding it exclusive-ors
@@ -87,6 +87,9 @@ void change_mask_colour(Context& ctx, std::uint32_t colour);
 // box's masked pixels on the screen. False (after "~mem") when there is no
 // memory for the image; nothing has changed then.
 bool take_masked(Context& ctx, const BoxFigure& box, bool cut);
+// The polygon of the corners (closed from the last to the first) added to
+// the mask, span by span through the set-mask set-up (`mskply`).
+void fill_mask_polygon(Context& ctx, std::span<const Point> corners);
 // The paste image copied with its lower-left corner at (x, y) through the
 // copy preparation (mask mode, move mode, transparency).
 void place_paste(Context& ctx, int x, int y);
@@ -123,6 +126,7 @@ void mskclr(Context& ctx);
 void mskrev(Context& ctx);
 void mskvis(Context& ctx);
 void mskcir(Context& ctx);
+void mskply(Context& ctx);
 void mskcut(Context& ctx);
 void mskcopy(Context& ctx);
 void mskpst(Context& ctx);

@@ -245,6 +245,28 @@ TEST_F(MaskTool, ACutTakesTheMaskedPixelsUntintedAndLeavesTheBackground) {
   EXPECT_EQ(pixel_of(*ctx->get<MaskState>().paste, 0, 0), 0x00445566u);
 }
 
+TEST_F(MaskTool, APolygonAddsItsInsideToTheMaskOnce) {
+  pattern();
+  const std::vector<std::uint32_t> before = frame();
+  mskvis(*ctx);
+  const std::vector<std::uint32_t> shown_frame = frame();
+  const Point square[] = {{100, 100}, {140, 100}, {140, 120}, {100, 120}};
+  fill_mask_polygon(*ctx, square);
+  const std::vector<std::uint32_t> after = frame();
+  for (int y = 90; y < 130; ++y) {
+    for (int x = 90; x < 150; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+      const bool inside = x > 100 && x < 140 && y > 100 && y < 120;
+      const bool outside = x < 100 || x > 140 || y < 100 || y > 120;
+      if (outside || (before[i] & kMask) != 0) {
+        ASSERT_EQ(after[i], shown_frame[i]) << x << " " << y;
+      } else if (inside) {
+        ASSERT_EQ(after[i], before[i] ^ kMask ^ kRed) << "masked and tinted " << x << " " << y;
+      }
+    }
+  }
+}
+
 TEST_F(MaskTool, GuidesDrawnAndRemovedLeaveThePictureAndThePipelineAsTheyWere) {
   pattern();
   for (int y = 0; y < px().screen.height; ++y) {
