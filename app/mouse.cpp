@@ -120,6 +120,7 @@ int MouseTablet::call(std::int16_t block[7]) {
   block[3] = static_cast<std::int16_t>(mouse.pen_pressure >= 0 ? mouse.pen_pressure : pressure_);
   if (!mouse.inside || mouse.right || mouse.pen_away) {
     window_.set_pointer_hidden(false);
+    last_pressed_ = false;
     return 0;
   }
   const PenMapping m = platform_.view ? platform_.view->pen_mapping() : PenMapping{};
@@ -135,7 +136,16 @@ int MouseTablet::call(std::int16_t block[7]) {
                             mouse.y < l.picture_top() + l.picture_h;
   window_.set_pointer_hidden(m.picture_mode ? over_picture : over_text);
   const bool pressed = mouse.left || mouse.clicked;
+  // A pen comes down where it was seen hovering. When the pointer moved and
+  // the button went down within one sample, the new place is given as a
+  // hover first and the press comes with the next sample, so a stroke
+  // starts there instead of joining the last one.
+  const bool moved = rx != last_x_ || ry != last_y_;
+  last_x_ = rx;
+  last_y_ = ry;
+  if (pressed && !last_pressed_ && moved) return 1;
   mouse.clicked = false;
+  last_pressed_ = pressed;
   return pressed ? 3 : 1;
 }
 

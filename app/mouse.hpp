@@ -41,6 +41,9 @@ class MouseTablet final : public platform::TabletDriver {
   static constexpr int kIdleSampleHundredths = 25;
 
   int pressure_ = 31;
+  // The last sample given: its raw position and whether it was pressed.
+  int last_x_ = 0, last_y_ = 0;
+  bool last_pressed_ = false;
   std::uint32_t last_sample_ms_ = 0;
   std::uint64_t sampled_events_ = 0;
 };

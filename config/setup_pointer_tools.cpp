@@ -19,6 +19,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
+#include "image/cells.hpp"
 #include "image/store.hpp"
 #include "image/tga_io.hpp"
 #include "input/cursor.hpp"

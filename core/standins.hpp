@@ -31,10 +31,4 @@ void update_status_line(Context& ctx);
 void load_drawing_state(Context& ctx);
 void remove_overlays(Context& ctx);
 
-// ---- The cell gallery (core/standin_cells.cpp) ----
-
-// Lets the artist pick a stored cell and gives its image; the stand-in
-// says there are no cells ("~cellf") and gives none.
-Image* pick_cell(Context& ctx);
-
 }  // namespace pictra

@@ -12,6 +12,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
+#include "image/cel_file.hpp"
 #include "image/tga.hpp"
 #include "image/tga_io.hpp"
 #include "outline/bitmap_font.hpp"
@@ -181,7 +182,51 @@ std::string stamp_question(Context& ctx) {
   return q;
 }
 
+namespace {
+
+// True when the path names a font library (extension FLB, any case).
+bool is_font_library(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.size() - dot != 4) return false;
+  std::string ext(path.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == "FLB";
+}
+
+// A font library shows the first cell of the CEL file beside it (NAME.CEL
+// for NAME.FLB), whose size words are checked as the cell loader checks
+// them. Without memory the preview is given up at once.
+bool preview_font_library(Context& ctx, std::string_view label, std::string_view path) {
+  std::string cel_path(path.substr(0, path.size() - 3));
+  cel_path += "CEL";
+  platform::File file = ctx.platform.dos.open(cel_path, platform::OpenMode::kRead);
+  if (!file) return false;
+  tga::FileInput input(file);
+  const cel::Head head = cel::read_head(input, 0);
+  if (head.status != cel::HeadStatus::kCell) return false;
+  auto& previews = ctx.get<FilePreviews>();
+  const int w = head.size.width + 4;
+  const int h = head.size.height + 16;
+  if (w > cel::kMaxSide || h > cel::kMaxSide) return false;
+  ImageHandle image = ctx.get<ImageStore>().make(w, h);
+  if (!image) return false;
+  const Image& screen = ctx.get<Pixels>().screen;
+  int base = previews.row_base;
+  const auto spot = next_preview_spot(spots(previews), w, h, screen.width, screen.height, base);
+  if (!spot) return false;
+  std::string name(label.substr(0, kLabelLength));
+  draw_preview_frame(*image, name, ctx.get<BitmapFontSlots>().font(1));
+  cel::read_rows(input, 0, head.size, *image, 2, h - head.size.height - 2);
+  previews.row_base = base;
+  previews.shown.insert(previews.shown.begin(), ShownPreview{std::move(image), *spot, name});
+  exchange_with_screen(ctx, previews.shown.front());
+  return true;
+}
+
+}  // namespace
+
 bool preview_file(Context& ctx, std::string_view label, std::string_view path) {
+  if (is_font_library(path)) return preview_font_library(ctx, label, path);
   platform::File file = ctx.platform.dos.open(path, platform::OpenMode::kRead);
   if (!file) return false;
   hide_palette_window(ctx);

@@ -82,7 +82,8 @@ struct FilePreviews {
 std::string choose_file_with_previews(Context& ctx, std::string_view directory, std::string_view extension,
                                       std::string_view question);
 
-// Previews one file under a label; false when it shows nothing.
+// Previews one file under a label; false when it shows nothing. A font
+// library (FLB) is previewed by the first cell of the CEL file of its name.
 bool preview_file(Context& ctx, std::string_view label, std::string_view path);
 void take_all_previews_off(Context& ctx);
 
