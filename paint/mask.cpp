@@ -14,6 +14,7 @@
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "image/cells.hpp"
 #include "input/cursor.hpp"
 #include "input/pen.hpp"
 #include "outline/records.hpp"
@@ -311,8 +312,13 @@ bool take_masked(Context& ctx, const BoxFigure& box, bool cut) {
     pipe.set_pipeline(test_code::kAllBits, op_code::kStore);
     px.fill_rectangle(b.x1, b.y1, b.x2, b.y2);
   }
+  // The cell list holds one reference and the paste image another.
+  ImageStore& store = ctx.get<ImageStore>();
+  Image* const taken = image.get();
+  store.add_reference(taken);
+  ctx.get<Cells>().push(image.take());
   MaskState& m = ctx.get<MaskState>();
-  m.paste = std::move(image);
+  m.paste = ImageHandle(store, taken);
   m.paste_box = b;
   return true;
 }

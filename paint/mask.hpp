@@ -83,7 +83,7 @@ void change_mask_colour(Context& ctx, std::uint32_t colour);
 
 // Steps 1-5 of a cut or copy on a box already entered: the box's masked
 // pixels become the paste image (everything else the background colour,
-// the mask bit cleared); `cut` also writes the background colour into the
+// the mask bit cleared), which also goes onto the cell list; `cut` also writes the background colour into the
 // box's masked pixels on the screen. False (after "~mem") when there is no
 // memory for the image; nothing has changed then.
 bool take_masked(Context& ctx, const BoxFigure& box, bool cut);

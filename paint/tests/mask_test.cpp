@@ -14,6 +14,7 @@
 #include "core/registry.hpp"
 #include "core/script.hpp"
 #include "display/pixels.hpp"
+#include "image/cells.hpp"
 #include "display/status_line.hpp"
 #include "input/tests/input_fixture.hpp"
 #include "paint/colour.hpp"
@@ -213,6 +214,7 @@ TEST_F(MaskTool, CuttingABoxWithoutMaskedPixelsTakesOnlyTheBackground) {
   const std::vector<std::uint32_t> before = frame();
   ASSERT_TRUE(take_masked(*ctx, BoxFigure{40, 50, 79, 69, 0, 0}, true));
   Image& paste = *ctx->get<MaskState>().paste;
+  EXPECT_EQ(ctx->get<Cells>().head(), &paste) << "the newest cell";
   ASSERT_EQ(paste.width, 40);
   ASSERT_EQ(paste.height, 20);
   for (int y = 0; y < 20; ++y) {
