@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "image/cells.hpp"
 #include "display/status_line.hpp"
+#include "input/cursor.hpp"
 #include "input/tests/input_fixture.hpp"
 #include "paint/colour.hpp"
 #include "paint/colour_tools.hpp"
@@ -245,6 +246,26 @@ TEST_F(MaskTool, ACutTakesTheMaskedPixelsUntintedAndLeavesTheBackground) {
   ASSERT_TRUE(take_masked(*ctx, BoxFigure{10, 20, 12, 21, 0, 0}, false));
   EXPECT_EQ(at(10, 20), kMask | (kRed ^ 0x00445566));
   EXPECT_EQ(pixel_of(*ctx->get<MaskState>().paste, 0, 0), 0x00445566u);
+}
+
+TEST_F(MaskTool, ThePasteToolLaysThePasteCentredOnThePenUnderItsOutline) {
+  at(10, 10) = kMask | 0x00123456;
+  ASSERT_TRUE(take_masked(*ctx, BoxFigure{10, 10, 14, 12, 0, 0}, false));  // 5 x 3
+  mskpst(*ctx);
+  EXPECT_EQ(drawing_tool(*ctx).size, 110);
+  const std::vector<std::uint32_t> before = frame();
+  draw_pen_cursor(*ctx, 100, 100);
+  // The outline of the 5 x 3 box centred on the pen: (98, 99) - (102, 101).
+  EXPECT_EQ(at(98, 99), 0x00808080u);
+  EXPECT_EQ(at(102, 101), 0x00808080u);
+  EXPECT_EQ(at(100, 101), 0x00808080u);
+  EXPECT_EQ(at(100, 100), 0u) << "inside";
+  EXPECT_EQ(at(103, 100), 0u) << "outside";
+  remove_pen_cursor(*ctx);
+  EXPECT_TRUE(frame() == before);
+  dab(100, 100);
+  EXPECT_EQ(at(98, 99), 0x00123456u) << "the paste's first pixel, without its mask bit";
+  EXPECT_EQ(ctx->get<MaskState>().paste_box, (BoxFigure{98, 99, 102, 101, 100, 100}));
 }
 
 TEST_F(MaskTool, APolygonAddsItsInsideToTheMaskOnce) {
