@@ -9,7 +9,6 @@ const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kSmoothTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
-const ToolEntry kMasksTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};
