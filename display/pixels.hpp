@@ -130,4 +130,29 @@ class Pixels {
   std::array<std::uint32_t, 2 * kRunPixels> scratch_{};
 };
 
+// Points the copy ends at two images for as long as it lives, then puts the
+// old ends and copy parameters back, on an escape too, so that no later
+// tool finds them on an image that has been released since.
+class CopyEnds {
+ public:
+  explicit CopyEnds(Pixels& px) : px_(px), source_(px.source), destination_(px.destination), copy_(px.copy) {}
+  CopyEnds(Pixels& px, Image& from, Image& to) : CopyEnds(px) {
+    px.source = &from;
+    px.destination = &to;
+  }
+  ~CopyEnds() {
+    px_.source = source_;
+    px_.destination = destination_;
+    px_.copy = copy_;
+  }
+  CopyEnds(const CopyEnds&) = delete;
+  CopyEnds& operator=(const CopyEnds&) = delete;
+
+ private:
+  Pixels& px_;
+  Image* source_;
+  Image* destination_;
+  CopyParams copy_;
+};
+
 }  // namespace pictra

@@ -27,29 +27,6 @@ namespace pictra {
 
 namespace {
 
-// Points the copy ends at two images for as long as it lives. Putting the
-// old ends back, on an escape too, means no later tool finds them on a
-// buffer that has been deleted since.
-class CopyEnds {
- public:
-  CopyEnds(Pixels& pixels, Image& from, Image& to)
-      : pixels_(pixels), source_(pixels.source), destination_(pixels.destination) {
-    pixels.source = &from;
-    pixels.destination = &to;
-  }
-  ~CopyEnds() {
-    pixels_.source = source_;
-    pixels_.destination = destination_;
-  }
-  CopyEnds(const CopyEnds&) = delete;
-  CopyEnds& operator=(const CopyEnds&) = delete;
-
- private:
-  Pixels& pixels_;
-  Image* source_;
-  Image* destination_;
-};
-
 // The current buffer, or null after showing `error`.
 Image* current_buffer(Context& ctx, std::string_view error) {
   Image* buffer = ctx.get<Buffers>().current();

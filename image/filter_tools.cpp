@@ -67,26 +67,6 @@ void write_row(Image& image, int y, const std::uint32_t* row, int n) {
   std::memcpy(image.locate(0, y), row, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
 }
 
-// Points the copy ends at two images while it lives.
-class CopyEnds {
- public:
-  CopyEnds(Pixels& px, Image& from, Image& to) : px_(px), source_(px.source), destination_(px.destination) {
-    px.source = &from;
-    px.destination = &to;
-  }
-  ~CopyEnds() {
-    px_.source = source_;
-    px_.destination = destination_;
-  }
-  CopyEnds(const CopyEnds&) = delete;
-  CopyEnds& operator=(const CopyEnds&) = delete;
-
- private:
-  Pixels& px_;
-  Image* source_;
-  Image* destination_;
-};
-
 // The whole of `from` onto the screen at (x, y) through the pipeline as set.
 void copy_onto_screen(Pixels& px, Image& from, int x, int y) {
   CopyEnds ends(px, from, px.screen);

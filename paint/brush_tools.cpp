@@ -101,25 +101,6 @@ int pressure_radius(Context& ctx, const PenSample& s) {
   return pressure_brush_radius(tool_size(ctx), pen_tool_state(ctx).tip_size, pressure_of(ctx, s));
 }
 
-// Puts the pixel state's copy ends back when a copying dab ends.
-class CopyEnds {
- public:
-  explicit CopyEnds(Pixels& px) : px_(px), source_(px.source), destination_(px.destination), copy_(px.copy) {}
-  ~CopyEnds() {
-    px_.source = source_;
-    px_.destination = destination_;
-    px_.copy = copy_;
-  }
-  CopyEnds(const CopyEnds&) = delete;
-  CopyEnds& operator=(const CopyEnds&) = delete;
-
- private:
-  Pixels& px_;
-  Image* source_;
-  Image* destination_;
-  CopyParams copy_;
-};
-
 // Lays the disc of the image around (sx, sy) at the pen through the copy
 // preparation (the move mode, the background colour transparent).
 void lay_disc(Context& ctx, Image& image, int sx, int sy, int r, int x, int y) {

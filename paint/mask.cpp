@@ -51,26 +51,6 @@ class TargetOn {
   Image* old_;
 };
 
-// The copy ends for as long as they live.
-class CopyEnds {
- public:
-  CopyEnds(Pixels& px, Image& from, Image& to) : px_(px), source_(px.source), destination_(px.destination) {
-    px.source = &from;
-    px.destination = &to;
-  }
-  ~CopyEnds() {
-    px_.source = source_;
-    px_.destination = destination_;
-  }
-  CopyEnds(const CopyEnds&) = delete;
-  CopyEnds& operator=(const CopyEnds&) = delete;
-
- private:
-  Pixels& px_;
-  Image* source_;
-  Image* destination_;
-};
-
 void fill_whole_target(Pixels& px) { px.fill_rectangle(0, 0, px.target->width - 1, px.target->height - 1); }
 
 // Every masked pixel of the screen exclusive-ored with `colour`: the show,
