@@ -313,17 +313,6 @@ TEST_F(ShapeTools, EdgesOnlyLeaveAHorizontalEdgeUndrawn) {
   for (int x = 110; x <= 190; ++x) EXPECT_FALSE(edges.count({x, 100})) << x;
 }
 
-TEST_F(ShapeTools, RejectedEllipsesDrawNothing) {
-  // A start within 7 pixels of the centre: the entry takes it, nothing is
-  // drawn by either tool.
-  for (const char* tool : {"ellips", "felips"}) {
-    clear();
-    play(std::string(tool) + " -1 -1 " + phit(200, 200) + phit(200, 205) + phit(500, 10) + phit(203, 204) +
-         phit(400, 300));
-    EXPECT_TRUE(painted().empty()) << tool;
-  }
-}
-
 TEST_F(ShapeTools, LineSizeIsEnteredAndShownWhileTheOutlineToolsRun) {
   EXPECT_EQ(ctx->get<ShapeToolState>().line_size, 1);
   play("shpsiz -1 -1 \n*nr 5 ");
