@@ -290,7 +290,7 @@ void read_settings(Context& ctx) {
 
 void save_settings(Context& ctx) {
   if (!write_settings_file(ctx.platform.dos, system_file(ctx, kSettingsFile), settings_to_save(ctx))) {
-    show_and_wait(ctx, {"~setup"});
+    show_and_wait(ctx, {platform::is_disk_full(ctx.platform.dos.last_error()) ? "~setfull" : "~setup"});
     return;
   }
   if (ctx.get<CustomCursor>().in_use() && !save_custom_cursor(ctx)) {

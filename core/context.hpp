@@ -35,6 +35,7 @@ struct Options {
   std::function<bool(Context&, const std::string&)> snapshot_writer;
   std::string screen_dump_file;   // --screen-dump FILE: the text screen at the end
   std::string frame_file;         // --frame-file FILE: frame memory kept in a file
+  int max_seconds = 0;            // --max-seconds N: a headless run ends after N seconds (0: no limit)
   std::string export_in, export_out;  // --export IN.TGA OUT.png (the front end converts)
   bool show_help = false;         // --help
   bool show_version = false;      // --version

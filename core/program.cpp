@@ -7,6 +7,7 @@
 #include "core/context.hpp"
 #include "core/standins.hpp"
 #include "core/startup.hpp"
+#include "core/timing.hpp"
 #include "core/unwind.hpp"
 #include "core/version.hpp"
 #include "display/board.hpp"
@@ -14,6 +15,21 @@
 #include "input/pen.hpp"
 
 namespace pictra {
+
+namespace {
+
+// A whole number of seconds from 1 to a day, or -1.
+int parse_max_seconds(const std::string& text) {
+  if (text.empty() || text.size() > 6) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && n <= 86400 ? n : -1;
+}
+
+}  // namespace
 
 Options parse_command_line(const std::vector<std::string>& argv) {
   Options o;
@@ -39,6 +55,14 @@ Options parse_command_line(const std::vector<std::string>& argv) {
       value(o.screen_dump_file);
     } else if (a == "--frame-file") {
       value(o.frame_file);
+    } else if (a == "--max-seconds") {
+      std::string n;
+      value(n);
+      o.max_seconds = parse_max_seconds(n);
+      if (o.max_seconds < 0) {
+        o.max_seconds = 0;
+        if (o.command_line_error.empty()) o.command_line_error = "--max-seconds takes a whole number of seconds from 1 to 86400";
+      }
     } else if (a == "--export") {
       value(o.export_in);
       value(o.export_out);
@@ -66,6 +90,7 @@ const char* usage_text() {
          "                       else binary PPM)\n"
          "  --screen-dump FILE   at the end, write the text screen as UTF-8 lines\n"
          "  --frame-file FILE    keep the frame memory in this file\n"
+         "  --max-seconds N      a headless run ends after N seconds of playback (exit 124)\n"
          "  --export IN OUT.png  convert a picture file to PNG and end\n"
          "  --help               this text\n"
          "  --version            the version\n";
@@ -89,10 +114,18 @@ int answer_command_line(platform::Console& console, const Options& options) {
 
 namespace {
 
+// The console line for a file the run could not write at its end.
+void cannot_write(Context& ctx, const std::string& name) {
+  const int err = ctx.platform.dos.last_error();
+  const std::string why = platform::is_disk_full(err) ? "the disk is full" : err != 0 ? std::strerror(err) : "";
+  ctx.platform.console->write("Cannot write " + name + (why.empty() ? "" : " (" + why + ")") +
+                              "; an old file of that name is kept.\n");
+}
+
 void write_file(Context& ctx, const std::string& name, const std::string& bytes) {
   platform::SaveFile out(ctx.platform.dos, name);
   if (out && out.file().write(bytes) && out.commit()) return;
-  ctx.platform.console->write("Cannot write " + name + "\n");
+  cannot_write(ctx, name);
 }
 
 // What the window shows of the run: the board's monitor and a line on the
@@ -166,11 +199,12 @@ int run_program(platform::Platform& platform, Options options) {
   platform.on_input_exhausted = nullptr;
   finish_shutdown(ctx);
   // A run that failed has no picture worth keeping (its script did not
-  // play), so it writes none.
+  // play), so it writes none; one that --max-seconds ended keeps what
+  // played, as Ctrl-X does.
   const std::string& snapshot = ctx.options.snapshot_file;
-  if (code == 0 && !snapshot.empty() &&
+  if ((code == 0 || code == kTimeLimitExit) && !snapshot.empty() &&
       !(ctx.options.snapshot_writer ? ctx.options.snapshot_writer(ctx, snapshot) : write_snapshot(ctx, snapshot))) {
-    ctx.platform.console->write("Cannot write " + snapshot + "\n");
+    cannot_write(ctx, snapshot);
   }
   if (!ctx.options.screen_dump_file.empty()) {
     write_file(ctx, ctx.options.screen_dump_file, platform.screen.dump_utf8());

@@ -11,6 +11,7 @@
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
 #include "core/standins.hpp"
+#include "core/timing.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -271,6 +272,7 @@ void script_error(Context& ctx) {
 bool esc_pressed(Context& ctx) { return ctx.platform.keyboard.esc_pending(); }
 
 void playback_step(Context& ctx) {
+  keep_time(ctx);
   drop_stale_tools(ctx);
   std::optional<std::string> word;
   const bool esc = esc_pressed(ctx);

@@ -276,6 +276,7 @@ void program_entry(Context& ctx) {
   }
   run_startup(ctx);
   if (!ctx.options.headless) beep(ctx, 1000);
+  start_time_limit(ctx);
   scan_command_line(ctx);
   main_loop(ctx);
 }

@@ -1,6 +1,9 @@
 #include "core/timing.hpp"
 
+#include <string>
+
 #include "core/context.hpp"
+#include "core/startup.hpp"
 
 namespace pictra {
 
@@ -11,7 +14,39 @@ int within_minute(platform::Clock& clock) {
   const int r = static_cast<int>(t % kMinute);
   return r < 0 ? r + kMinute : r;
 }
+struct TimeLimit {
+  bool armed = false;
+  std::int32_t last = 0;
+  std::int64_t elapsed = 0;  // hundredths
+};
+
 }  // namespace
+
+void start_time_limit(Context& ctx) {
+  if (!ctx.options.headless || ctx.options.max_seconds <= 0) return;
+  TimeLimit& limit = ctx.get<TimeLimit>();
+  limit.armed = true;
+  limit.last = ctx.platform.clock->hundredths();
+  limit.elapsed = 0;
+}
+
+void keep_time(Context& ctx) {
+  const std::int32_t now = ctx.platform.clock->hundredths();
+  ctx.platform.board->tick_file(now);
+  if (!ctx.has<TimeLimit>()) return;
+  TimeLimit& limit = ctx.get<TimeLimit>();
+  if (!limit.armed) return;
+  std::int32_t step = now - limit.last;
+  if (step < 0) step += platform::kHundredthsPerDay;  // past midnight
+  limit.last = now;
+  limit.elapsed += step;
+  if (limit.elapsed < static_cast<std::int64_t>(ctx.options.max_seconds) * 100) return;
+  // Once: the way out may wait too.
+  limit.armed = false;
+  ctx.platform.console->write("Stopped after " + std::to_string(ctx.options.max_seconds) +
+                              " seconds of playback (--max-seconds).\n");
+  shutdown(ctx, kTimeLimitExit);
+}
 
 void delay(Context& ctx, int n) {
   // The time of day is compared within the minute, a negative difference
@@ -29,6 +64,7 @@ void delay(Context& ctx, int n) {
     if (step < 0) step += kMinute;
     elapsed += step;
     last = now;
+    keep_time(ctx);
   }
 }
 

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(info.refusal != tga::Refusal::kNone);
   } else {
     check(info.width() > 0 && info.height() > 0);
-    check(info.bytes_per_pixel >= 2 && info.bytes_per_pixel <= 4);
+    // Grey and colour-mapped files have one byte a pixel.
+    check(info.bytes_per_pixel >= 1 && info.bytes_per_pixel <= 4);
     check(info.image_offset >= tga::kHeaderBytes);
   }
   if (info.has_stamp()) {

@@ -17,6 +17,7 @@
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
 #include "paint/palette.hpp"
+#include "shapes/entry.hpp"
 
 namespace pictra {
 
@@ -130,6 +131,25 @@ void getblk(Context& ctx) {
   feedback(ctx);
 }
 
+void bufget(Context& ctx) {
+  Image* buffer = current_buffer(ctx, "~buffe");
+  if (buffer == nullptr) return;
+  const BoxFigure box = enter_box(ctx);
+  Pixels& pixels = ctx.get<Pixels>();
+  hide_palette_window(ctx);
+  copy_preparation(ctx, current_mode_settings(ctx));
+  {
+    CopyEnds ends(pixels, *buffer, pixels.screen);
+    // The boxed rows to the same place, a row at a time for Esc.
+    for (int y = box.y1; y <= box.y2; ++y) {
+      if (esc_pressed(ctx)) escape(ctx);
+      pixels.set_block(box.x1, y, box.x2, y);
+      pixels.block_copy(box.x1, y);
+    }
+  }
+  feedback_and_release(ctx);
+}
+
 void selbuf(Context& ctx) {
   Buffers& buffers = ctx.get<Buffers>();
   if (current_buffer(ctx, "~buffe") == nullptr) return;
@@ -166,12 +186,11 @@ void bufdal(Context& ctx) {
   feedback_and_release(ctx);
 }
 
-// `bufget`, `getset` and `airget` join the table with the box entry and
-// the disc copy they need.
+// `getset` and `airget` join the table with the disc copy they need.
 const ToolEntry kImagesTools[] = {
     {makebuf, "makebuf"}, {savebuf, "savebuf"}, {fetchb, "fetchb"}, {swapbuf, "swapbuf"},
-    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {bufdal, "bufdal"},
-    {nullptr, ""},
+    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {bufget, "bufget"},
+    {bufdal, "bufdal"},   {nullptr, ""},
 };
 
 }  // namespace pictra

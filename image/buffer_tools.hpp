@@ -30,6 +30,9 @@ void savebuf(Context& ctx);  // screen into the current buffer
 void fetchb(Context& ctx);   // current buffer onto the screen
 void swapbuf(Context& ctx);  // screen and current buffer exchanged
 void getblk(Context& ctx);   // current buffer onto the screen with the move mode
+// A box the artist drags: that rectangle of the current buffer onto the
+// same place of the screen with the move mode, as getblk.
+void bufget(Context& ctx);
 // The next buffer becomes current. Recorded as " %d " with its number; on
 // playback that number is read and its buffer made current.
 void selbuf(Context& ctx);

@@ -318,7 +318,7 @@ bool save_picture(Context& ctx, Image& source, std::string_view path, int image_
       break;
     case tga::WriteStatus::kWriteFailed:
       show_free_disk(ctx);
-      show_and_wait(ctx, {"~write"});
+      show_and_wait(ctx, {platform::is_disk_full(ctx.platform.dos.last_error()) ? "~wfull" : "~write"});
       break;
     case tga::WriteStatus::kStopped:
       show_free_disk(ctx);

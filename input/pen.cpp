@@ -183,6 +183,7 @@ PenState::PenState(Context& ctx) { set_escape_step(ctx, EscapeStep::kPen, escape
 PenEvent& pen_event(Context& ctx) { return ctx.get<PenState>().event; }
 
 int read_pen(Context& ctx) {
+  keep_time(ctx);
   PenState& pen = ctx.get<PenState>();
   TabletState& t = ctx.get<TabletState>();
   KeyboardState& keys = ctx.get<KeyboardState>();

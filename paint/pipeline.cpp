@@ -475,7 +475,8 @@ PICTRA_AI std::uint32_t vcopy(const RunConstants& k, std::uint32_t s, std::uint3
 // The run loops are built for the widest vector unit the processor has,
 // chosen when the program loads; PICTRA_SCALAR_RUNS keeps only the
 // baseline form (the build that checks the forms against each other).
-#ifdef PICTRA_SCALAR_RUNS
+// clang (the fuzz build) cannot clone templates, and builds the baseline.
+#if defined(PICTRA_SCALAR_RUNS) || defined(__clang__)
 #define PICTRA_RUN_CLONES
 #else
 #define PICTRA_RUN_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "sse4.1", "default")]]

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace pictra::platform {
 
@@ -118,7 +120,7 @@ std::size_t File::read(void* buf, std::size_t n) {
 bool File::write(const void* buf, std::size_t n) {
   if (!fp_) return false;
   if (n == 0) return true;
-  if (dos_ && dos_->take_fault()) {
+  if (dos_ && (dos_->take_fault() || dos_->take_write_fault())) {
     failed();
     return false;
   }
@@ -194,20 +196,111 @@ bool File::close() {
 
 // ---- SaveFile ----
 
-SaveFile::SaveFile(Dos& dos, std::string_view name) : dos_(dos), target_(dos.host_path(name)) {
+namespace {
+
+constexpr std::string_view kTempMark = ".pictra-";
+constexpr std::size_t kTempRandom = 6;  // the characters mkstemp fills in
+
+std::string folder_of(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file at `path` is the one open on `fd` (not replaced or removed).
+bool names_open_file(const std::string& path, int fd) {
+  struct stat by_name {};
+  struct stat by_fd {};
+  return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &by_fd) == 0 && by_name.st_dev == by_fd.st_dev &&
+         by_name.st_ino == by_fd.st_ino;
+}
+
+void sync_folder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot sync a folder (EINVAL); the file itself is
+  // on the disk by then and in place, so the save stands either way.
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool is_disk_full(int err) { return err == ENOSPC || err == EFBIG || err == EDQUOT; }
+
+bool SaveFile::is_temp_name(std::string_view name) {
+  // "." NAME ".pictra-" and six characters, NAME not empty.
+  const std::size_t tail = kTempMark.size() + kTempRandom;
+  if (name.size() < 2 + tail || name[0] != '.') return false;
+  if (name.substr(name.size() - tail, kTempMark.size()) != kTempMark) return false;
+  for (char c : name.substr(name.size() - kTempRandom)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+int SaveFile::remove_stale_temps(const std::string& host_dir) {
+  DIR* d = ::opendir(host_dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> candidates;
+  while (dirent* e = ::readdir(d)) {
+    if (is_temp_name(e->d_name)) candidates.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : candidates) {
+    const std::string path = join(host_dir, name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A save that is still writing holds its lock; a killed one holds none.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        names_open_file(path, fd) && ::unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+    ::close(fd);  // also drops the lock
+  }
+  return removed;
+}
+
+SaveFile::SaveFile(Dos& dos, std::string_view name) : dos_(dos), target_(dos.host_path(name)) { start(); }
+
+SaveFile::SaveFile(Dos& dos, HostPath target) : dos_(dos), target_(std::move(target.path)) { start(); }
+
+void SaveFile::start() {
   if (dos_.take_fault()) {
-    dos_.report(dos_.fault_errno_);
+    error_ = dos_.fault_errno_;
+    dos_.report(error_);
     return;
   }
   auto slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
+  const std::string dir = folder_of(target_);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  remove_stale_temps(dir);
+  const std::string pattern =
+      (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + "." + base +
+      std::string(kTempMark) + std::string(kTempRandom, 'X');
+  // Another save's clean-up may take the lock of a temporary that was just
+  // made and not yet locked, and remove it; then a fresh one is made.
+  int fd = -1;
+  std::vector<char> buf;
+  for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
+    buf.assign(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) {
+      error_ = errno;
+      dos_.report(error_);
+      return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !names_open_file(buf.data(), fd)) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
   if (fd < 0) {
-    dos_.report(errno);
+    error_ = EAGAIN;
+    dos_.report(error_);
     return;
   }
   // Keep the permissions an ordinary new file would get.
@@ -217,35 +310,68 @@ SaveFile::SaveFile(Dos& dos, std::string_view name) : dos_(dos), target_(dos.hos
   temp_ = buf.data();
   std::FILE* fp = ::fdopen(fd, "w+b");
   if (!fp) {
-    ::close(fd);
+    error_ = errno;
     ::unlink(temp_.c_str());
+    ::close(fd);
     temp_.clear();
     return;
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  signal_saved_ = ::sigaction(SIGXFSZ, &ignore, &old_xfsz_) == 0;
   file_ = File(&dos_, fp, temp_);
 }
 
 SaveFile::~SaveFile() { abandon(); }
 
+void SaveFile::restore_signal() {
+  if (!signal_saved_) return;
+  ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+  signal_saved_ = false;
+}
+
 void SaveFile::abandon() {
   if (done_) return;
   done_ = true;
-  if (file_) file_.close();
+  // The temporary goes while it is still locked, so no clean-up takes it
+  // for a stale one in between.
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (file_) file_.close();
+  restore_signal();
 }
 
 bool SaveFile::commit() {
   if (done_ || !file_) return false;
-  if (!file_.close()) {
+  // Tests count the commit as the file's close (the last operation that
+  // may fail before the rename).
+  if (dos_.take_fault()) {
+    file_.failed();
     abandon();
     return false;
   }
+  if (!file_.flush()) {
+    abandon();
+    return false;
+  }
+  if (::fsync(::fileno(file_.fp_)) != 0) {
+    file_.failed();
+    abandon();
+    return false;
+  }
+  // Renamed while still open and locked; closed after.
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    dos_.report(errno);
+    error_ = errno;
+    dos_.report(error_);
     abandon();
     return false;
   }
   done_ = true;
+  sync_folder(folder_of(target_));
+  // Everything is on the disk and in place: nothing is left to fail.
+  std::fclose(file_.fp_);
+  file_.fp_ = nullptr;
+  restore_signal();
   return true;
 }
 
@@ -274,6 +400,11 @@ std::string Dos::host_path(std::string_view name) const {
   std::string path = base;
   for (const std::string& part : split_components(rest)) path = join(path, find_component(path, part));
   if (path.empty()) path.assign(1, '/');
+  if (!confined_.empty()) {
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    const std::string root = confined_ + "/";
+    if (normal.compare(0, root.size(), root) != 0) return root + "outside/none" + normal;
+  }
   return path;
 }
 
@@ -285,6 +416,17 @@ bool Dos::take_fault() {
   }
   --fault_count_;
   errno = fault_errno_;
+  return true;
+}
+
+bool Dos::take_write_fault() {
+  if (write_fault_errno_ == 0) return false;
+  if (write_fault_skip_ > 0) {
+    --write_fault_skip_;
+    return false;
+  }
+  errno = write_fault_errno_;
+  write_fault_errno_ = 0;
   return true;
 }
 

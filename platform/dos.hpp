@@ -5,6 +5,8 @@
 // without regard to case where it does not exist as written).
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -78,27 +80,59 @@ enum class OpenMode {
 // A file being saved. Writes go to a temporary file beside the target; only
 // commit() puts it in place (by rename). Destroyed without a commit, the
 // temporary file is deleted and the old target is left as it was.
+//
+// The temporary is named ".NAME.pictra-XXXXXX" and locked (flock) while it
+// is written. A save killed half way leaves its temporary; the next save
+// into the same folder removes every such temporary that no process holds
+// locked. While a save is open, SIGXFSZ is ignored, so a write beyond the
+// file size limit fails with EFBIG instead of ending the program.
 class SaveFile {
  public:
+  // A DOS-style name, mapped by the DOS layer.
   SaveFile(Dos& dos, std::string_view name);
+  // A host path, taken as written.
+  struct HostPath {
+    std::string path;
+  };
+  SaveFile(Dos& dos, HostPath target);
   SaveFile(const SaveFile&) = delete;
   SaveFile& operator=(const SaveFile&) = delete;
   ~SaveFile();
 
   explicit operator bool() const { return static_cast<bool>(file_); }
   File& file() { return file_; }
-  // Flushes, closes and renames into place; false (and the target
-  // untouched) when any of that fails.
+  // Flushes the file and has the system write it to the disk, renames it
+  // into place and has the folder's entry written too, so that the save
+  // survives a power cut; false (and the target untouched) when the file
+  // cannot be written whole.
   bool commit();
   void abandon();
+  // The errno of the failure that stopped the save (0 while none has).
+  int error() const { return error_ ? error_ : file_.error(); }
+  const std::string& temp_path() const { return temp_; }
+
+  // Whether a host file name is a save's temporary file.
+  static bool is_temp_name(std::string_view name);
+  // Removes the save temporaries of a host folder that no process holds;
+  // returns how many were removed.
+  static int remove_stale_temps(const std::string& host_dir);
 
  private:
+  void start();
+  void restore_signal();
+
   Dos& dos_;
   std::string target_;
   std::string temp_;
   File file_;
   bool done_ = false;
+  int error_ = 0;
+  bool signal_saved_ = false;
+  struct sigaction old_xfsz_ {};
 };
+
+// Whether an errno says that the disk (or the file size limit) has no room.
+bool is_disk_full(int err);
 
 class Dos {
  public:
@@ -112,6 +146,9 @@ class Dos {
 
   // Maps a DOS-style name to a host path.
   std::string host_path(std::string_view name) const;
+  // Fuzzing: every name that maps outside this host folder maps to a path
+  // inside it that does not exist, so that no input reaches other files.
+  void confine(std::string host_dir) { confined_ = std::move(host_dir); }
 
   File open(std::string_view name, OpenMode mode);
   bool exists(std::string_view name) const;
@@ -139,6 +176,12 @@ class Dos {
     fault_count_ = count;
     fault_after_ = after;
   }
+  // Tests: after `skip` more successful writes, the next write fails with
+  // this errno (opens and reads are not affected).
+  void inject_write_fault(int err, int skip = 0) {
+    write_fault_errno_ = err;
+    write_fault_skip_ = skip;
+  }
   int last_error() const { return last_error_; }
 
   static bool is_critical(int err);
@@ -149,14 +192,18 @@ class Dos {
   friend class File;
   friend class SaveFile;
   bool take_fault();
+  bool take_write_fault();
   void report(int err);
 
   std::map<char, std::string> drives_;
   std::string cwd_;
+  std::string confined_;
   std::function<void()> critical_hook_;
   int fault_errno_ = 0;
   int fault_count_ = 0;
   int fault_after_ = 0;
+  int write_fault_errno_ = 0;
+  int write_fault_skip_ = 0;
   int last_error_ = 0;
 };
 

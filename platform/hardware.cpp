@@ -186,6 +186,10 @@ void Board::keep_in_file(std::unique_ptr<FrameFile> file) {
   memory_ = file_->pixels();
 }
 
+void Board::tick_file(std::int32_t now) {
+  if (file_) file_->tick(now);
+}
+
 void Board::release_file() {
   if (!file_) return;
   std::memcpy(own_.data(), file_->pixels(), FrameFile::kPixelBytes);

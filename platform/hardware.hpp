@@ -171,9 +171,13 @@ class Board final : public PortDevice {
   // Keeps the frame memory in the file from now on. A file just made takes
   // the picture the board holds; an older one brings back its own.
   void keep_in_file(std::unique_ptr<FrameFile> file);
-  // Takes the picture back into the board's own memory and closes the file.
+  // Takes the picture back into the board's own memory and closes the file
+  // (which writes it back a last time).
   void release_file();
   bool in_file() const { return file_ != nullptr; }
+  // Called often with the time of day in hundredths: the file, if any,
+  // takes the changed pixels at most once a second.
+  void tick_file(std::int32_t now);
 
  private:
   ZeroedBuffer<std::uint32_t> own_;

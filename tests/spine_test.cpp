@@ -470,6 +470,14 @@ TEST_F(SpineTest, TheScreenDumpAndThePictureAreWrittenAtTheEnd) {
   const std::string header = "P6\n512 400\n255\n";
   EXPECT_EQ(bytes.str().substr(0, header.size()), header);
   EXPECT_EQ(bytes.str().size(), header.size() + 512u * 400u * 3u);
+
+  // A file that cannot be written says why; the run's code stands.
+  const std::string nowhere = (h.root() / "no-such-folder" / "picture.ppm").string();
+  r = h.run({"--headless", "--snapshot", nowhere});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.console.find("Cannot write " + nowhere + " (No such file or directory); an old file of that name is kept."),
+            std::string::npos)
+      << r.console;
 }
 
 // The program itself, as a user starts it.

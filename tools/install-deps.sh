@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Only what is missing is installed, so a second run costs nothing.
+# Installs the Debian packages the build, the tests and the benchmarks need;
+# with the argument "fuzz", also what the fuzz targets need (clang and its
+# libFuzzer), which nothing else needs. Only what is missing is installed,
+# so a second run costs nothing.
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -9,6 +11,7 @@ packages=(
   libpixman-1-dev libstb-dev python3-pil xfonts-terminus pcf2bdf
   libxi-dev libpng-dev
 )
+if [ "${1:-}" = "fuzz" ]; then packages+=(clang); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

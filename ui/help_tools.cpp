@@ -18,8 +18,6 @@ namespace pictra {
 
 namespace {
 
-constexpr std::size_t kHelpLine = 129;
-
 // A press anywhere, classified but not consumed: help needs the status
 // fields and the palette window too.
 int help_press(Context& ctx) {
@@ -45,22 +43,12 @@ bool starts_with_doc_word(std::string_view bytes) {
   return bytes.substr(p, e - p) == "~DOC";
 }
 
-// Searches a help file's index for the topic (up to a pair that cannot be
-// read or an offset of 0); writes the page and says so when found.
+// Writes the topic's page of a help file and says so when found.
 bool show_page(Context& ctx, platform::File& file, const std::string& topic) {
-  const std::string bytes = read_whole(file);
-  if (!starts_with_doc_word(bytes)) return false;
-  IndexReader reader(bytes);
-  while (auto pair = reader.next()) {
-    if (pair->offset == 0) break;
-    if (pair->name != topic) continue;
-    if (pair->offset < 0 || pair->offset >= static_cast<std::int64_t>(bytes.size())) return false;
-    for (const std::string& line : text_lines(bytes, static_cast<std::size_t>(pair->offset), kHelpLine)) {
-      write_prompt_line(ctx, line);
-    }
-    return true;
-  }
-  return false;
+  const auto page = help_page(read_whole(file), topic);
+  if (!page) return false;
+  for (const std::string& line : *page) write_prompt_line(ctx, line);
+  return true;
 }
 
 ToolRecord* nth(ToolRecord* list, int index) {
@@ -94,6 +82,18 @@ void help_request(Context& ctx, int region) {
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string>> help_page(std::string_view bytes, const std::string& topic) {
+  if (!starts_with_doc_word(bytes)) return std::nullopt;
+  IndexReader reader(bytes);
+  while (auto pair = reader.next()) {
+    if (pair->offset == 0) break;
+    if (pair->name != topic) continue;
+    if (pair->offset < 0 || pair->offset >= static_cast<std::int64_t>(bytes.size())) return std::nullopt;
+    return text_lines(bytes, static_cast<std::size_t>(pair->offset), kHelpLine);
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> help_topic(Context& ctx, int region, int item) {
   if (region == 0) {

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos.hpp"
 
@@ -23,6 +25,15 @@ void dodoc(Context& ctx);
 // `dodox`: help of the present kind; a press on the fourth row of the
 // prompt box switches the kind first.
 void dodox(Context& ctx);
+
+// Help pages hold lines of at most this many bytes.
+constexpr std::size_t kHelpLine = 129;
+
+// The lines of a topic's page in a help file's bytes: the index is
+// searched up to a pair that cannot be read or an offset of 0. Nothing for
+// a file without its "~DOC" mark, a topic it does not hold, or an offset
+// outside the file.
+std::optional<std::vector<std::string>> help_page(std::string_view bytes, const std::string& topic);
 
 // The help topic of a press (region and item), or nothing for a place
 // that has none.

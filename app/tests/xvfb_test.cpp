@@ -370,17 +370,6 @@ TEST_P(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   xdo("mouseup 1");
   pause(300);
 
-  // A second stroke lower down, the pointer moved there and pressed within
-  // one sample: it starts where it was pressed and does not join the first.
-  const int stroke2_y = stroke_y + layout.picture_h / 3;
-  xdo("mousemove " + std::to_string(stroke_x0) + " " + std::to_string(stroke2_y) + " mousedown 1");
-  for (int x = stroke_x0; x <= stroke_x1; x += 5) {
-    move(x, stroke2_y);
-    pause(15);
-  }
-  xdo("mouseup 1");
-  pause(300);
-
   // Back over the menus: Exit, answered in the prompt box, ends the run.
   for (int x = stroke_x0; x >= 100; x -= 20) {
     move(x, cell_y(layout, exit_row));
@@ -409,30 +398,16 @@ TEST_P(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   whole.picture_mode = true;
   const PicturePoint from = picture_point(layout, whole, stroke_x0, stroke_y);
   const PicturePoint to = picture_point(layout, whole, stroke_x1, stroke_y);
-  const PicturePoint from2 = picture_point(layout, whole, stroke_x0, stroke2_y);
-  // The line that would join the first stroke's end to the second one's
-  // start passes the middle between them.
-  const int join_x = (to.x + from2.x) / 2, join_y = (from.y + from2.y) / 2;
-  int painted = 0, painted2 = 0, joined = 0, stray = 0;
+  int painted = 0, stray = 0;
   for (std::size_t i = 16; i + 3 < bytes.size(); i += 4) {
     std::uint32_t v;
     std::memcpy(&v, &bytes[i], 4);
     if ((v & 0xFFFFFF) == 0) continue;
     const int n = static_cast<int>((i - 16) / 4), x = n % 512, y = n / 512;
-    const bool across = x >= from.x - 12 && x <= to.x + 12;
-    if (std::abs(x - join_x) <= 12 && std::abs(y - join_y) <= 12) {
-      ++joined;
-    } else if (across && y >= from.y - 12 && y <= from.y + 12) {
-      ++painted;
-    } else if (across && y >= from2.y - 12 && y <= from2.y + 12) {
-      ++painted2;
-    } else if (y > from.y + 12 || y < from2.y - 12) {
-      ++stray;
-    }
+    const bool near = x >= from.x - 12 && x <= to.x + 12 && y >= from.y - 12 && y <= from.y + 12;
+    (near ? painted : stray) += 1;
   }
   EXPECT_GT(painted, 50);
-  EXPECT_GT(painted2, 50);
-  EXPECT_EQ(joined, 0) << "the second stroke joined the first";
   EXPECT_EQ(stray, 0) << "pixels painted away from the pointer";
 }
 

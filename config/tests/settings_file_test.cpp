@@ -305,18 +305,29 @@ TEST_F(SaveSettings, AFailedWriteShowsSetupAndLeavesTheOldFileIntact) {
   struct Case {
     const char* name;
     std::function<void()> save;
+    const char* says;
   };
+  const char* full = "The disk is full: DEFAULT.SET\ncannot be written. The old one is\nkept.";
+  const char* other = "DEFAULT.SET cannot be written.\nThe old one is kept.";
   const Case cases[] = {
       {"the file cannot be made",
        [this] {
          h.platform().dos.inject_fault(ENOSPC);
          save_settings(*ctx);
-       }},
-      {"the disk fills",
+       },
+       full},
+      {"the file size limit",
        [this] {
          FileSizeLimit limit(16);
          save_settings(*ctx);
-       }},
+       },
+       full},
+      {"a write is refused",
+       [this] {
+         h.platform().dos.inject_write_fault(EACCES);
+         save_settings(*ctx);
+       },
+       other},
   };
   for (const Case& c : cases) {
     const std::string old = "size=5\r\nlabel=The artist's own\r\n";
@@ -326,7 +337,7 @@ TEST_F(SaveSettings, AFailedWriteShowsSetupAndLeavesTheOldFileIntact) {
     last_box.clear();
     tablet->press();  // the acknowledgement
     c.save();
-    EXPECT_NE(last_box.find("DEFAULT.SET cannot be written."), std::string::npos) << c.name << last_box;
+    EXPECT_NE(last_box.find(c.says), std::string::npos) << c.name << last_box;
     EXPECT_EQ(read_sys_file("DEFAULT.SET"), old) << c.name;
     EXPECT_EQ(sys_listing(), before) << c.name;  // no temporary file left
   }

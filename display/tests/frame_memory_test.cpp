@@ -56,8 +56,10 @@ TEST_F(FrameMemoryTest, ThePictureSurvivesARestartWhenItsFileIsNamed) {
     ASSERT_EQ(board_startup(ctx), 0);
     clear_screen(ctx, 0x00336699);
     first.platform.board->row(5)[7] = 0x80ABCDEF;
-    // Already in the file while the run goes on, so a run that ends at
-    // once (Ctrl-X, or worse) loses nothing.
+    // In the file within a second while the run goes on, so a run that
+    // is killed loses at most its last second.
+    first.platform.board->tick_file(0);
+    first.platform.board->tick_file(platform::FrameFile::kWriteInterval);
     const std::string bytes = slurp(file);
     ASSERT_EQ(bytes.size(), platform::FrameFile::kFileBytes);
     EXPECT_EQ(bytes.substr(16 + (5 * 512 + 7) * 4, 4), std::string("\xEF\xCD\xAB\x80", 4));
@@ -139,6 +141,50 @@ TEST_F(FrameMemoryTest, AFileThatCannotServeIsReportedAndLeftAlone) {
   board_startup(second);
   EXPECT_FALSE(b.platform.board->in_file());
   EXPECT_NE(b.console().find("another run"), std::string::npos) << b.console();
+}
+
+// A pen that another process's cut of the frame file falls between: the
+// run reads it while the file is cut to nothing and the picture changes.
+class CuttingTablet final : public platform::TabletDriver {
+ public:
+  CuttingTablet(platform::Platform& p, platform::VirtualClock& clock, std::string file)
+      : platform_(p), clock_(clock), file_(std::move(file)) {}
+  int call(std::int16_t block[7]) override {
+    if (block[0] != 0) return 1;  // open and close
+    clock_.advance(5);
+    ++reads_;
+    if (reads_ == 50) fs::resize_file(file_, 0);
+    if (reads_ == 60) platform_.board->row(3)[4] = 0x00C0FFEE;  // a write after the cut
+    if (reads_ == 300) cut_seen = fs::file_size(file_);
+    if (reads_ >= 400 && platform_.on_input_exhausted) platform_.on_input_exhausted();
+    return 0;  // no pen
+  }
+  std::uintmax_t cut_seen = 0;
+
+ private:
+  platform::Platform& platform_;
+  platform::VirtualClock& clock_;
+  std::string file_;
+  int reads_ = 0;
+};
+
+TEST_F(FrameMemoryTest, CuttingTheFileWhileTheProgramRunsDoesNotEndIt) {
+  const std::string file = (h.root() / "cut.mem").string();
+  testing::Harness run;
+  auto tablet = std::make_unique<CuttingTablet>(run.platform(), run.clock(), file);
+  CuttingTablet* t = tablet.get();
+  run.platform().tablet_override = std::move(tablet);
+  run.queue_tablet = false;
+  std::uintmax_t cut_seen = 0;
+  run.at_end = [&](Context&) { cut_seen = t->cut_seen; };
+  const testing::RunResult r = run.run({"--headless", "--frame-file", file});
+  EXPECT_EQ(r.exit_code, 0) << r.console;
+  // Within the run the file was whole again a second after the cut ...
+  EXPECT_EQ(cut_seen, platform::FrameFile::kFileBytes);
+  // ... and at its end it holds the picture with the write after the cut.
+  const std::string bytes = slurp(file);
+  ASSERT_EQ(bytes.size(), platform::FrameFile::kFileBytes);
+  EXPECT_EQ(bytes.substr(16 + (3 * 512 + 4) * 4, 4), std::string("\xEE\xFF\xC0\x00", 4));
 }
 
 TEST_F(FrameMemoryTest, ANamedFileIsFoundFromTheCurrentDirectory) {

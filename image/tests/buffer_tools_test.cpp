@@ -210,6 +210,29 @@ TEST_F(BufferTools, GetblkCopiesThroughTheMaskModeAndStopsAtEsc) {
   EXPECT_EQ(box().find_first_not_of(" \n"), std::string::npos) << "the wait message goes when the copy is done";
 }
 
+TEST_F(BufferTools, BufgetCopiesTheBoxedRectangleOfTheBufferToTheSamePlace) {
+  paint(screen(), 1);
+  run(makebuf);
+  paint(screen(), 2);
+  ctx->get<Settings>().move = mode::kBlock;
+  // The box from (30, 20) to (10, 10), taken by a press away from its
+  // centre.
+  play("\nbufget -1 -1 \n*phit -1 -1 0 0 30 20 31 \n*phit -1 -1 0 0 10 10 31 \n*phit -1 -1 0 0 300 300 31 ");
+  EXPECT_EQ(escape_actions(), 0);
+  EXPECT_EQ(first_difference(screen(), [](int x, int y) {
+              const bool inside = x >= 10 && x <= 30 && y >= 10 && y <= 20;
+              return pattern(inside ? 1 : 2, x, y);
+            }),
+            "")
+      << "the box and nothing else comes from the buffer";
+  EXPECT_EQ(pixels().source, &screen());
+
+  run(delbuf);
+  expect_error_box();
+  run(bufget);
+  EXPECT_NE(shown.find("buffer"), std::string::npos) << shown;
+}
+
 TEST_F(BufferTools, SelbufRecordsTheNumberAndPlaybackSelectsIt) {
   for (int i = 0; i < 3; ++i) run(makebuf);
   start_recording(*ctx, h.platform().dos.open("r.anm", platform::OpenMode::kCreateRW));

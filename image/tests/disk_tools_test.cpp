@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,15 +129,26 @@ TEST_F(DiskTools, TheExtensionCarriesTheLabelAndTheClocksDate) {
 }
 
 TEST_F(DiskTools, AFailedOrStoppedSaveOverAPictureKeepsIt) {
-  for (const char* how : {"disk full", "escape"}) {
+  struct Failure {
+    int err;
+    const char* says;
+  };
+  const std::map<std::string, Failure> failures = {
+      {"disk full", {ENOSPC, "The disk is full: the file could not"}},
+      {"file too big", {EFBIG, "The disk is full: the file could not"}},
+      {"write refused", {EACCES, "The file could not be written"}},
+  };
+  for (const char* how : {"disk full", "file too big", "write refused", "escape"}) {
     h.write_data_file("DEFAULT.TGA", "the old picture");
     paint(screen(), 1);
     pick(1);
-    if (std::string(how) == "disk full") {
-      at_row_100([this] { h.platform().dos.inject_fault(ENOSPC); });
+    if (auto f = failures.find(how); f != failures.end()) {
+      // A write in the middle of the save fails in the platform layer.
+      at_row_100([this, err = f->second.err] { h.platform().dos.inject_write_fault(err); });
       press();  // the error box waits for one
       save(*ctx);
-      EXPECT_TRUE(shows(at_presses.back(), "could not be written")) << at_presses.back();
+      EXPECT_TRUE(shows(at_presses.back(), f->second.says)) << how << ": " << at_presses.back();
+      EXPECT_TRUE(shows(at_presses.back(), "The old file is kept.")) << how << ": " << at_presses.back();
     } else {
       at_row_100([this] { h.platform().keyboard.push(platform::Keyboard::kEsc); });
       EXPECT_TRUE(escaped([&] { save(*ctx); }));
@@ -145,6 +157,10 @@ TEST_F(DiskTools, AFailedOrStoppedSaveOverAPictureKeepsIt) {
     EXPECT_EQ(data_files(), std::vector<std::string>{"DEFAULT.TGA"}) << how << ": a temporary file stayed";
     EXPECT_EQ(differs(screen(), 1), "") << how << ": the progress marks stayed";
   }
+  // The program goes on: the next save is whole.
+  save_file("DEFAULT.TGA", 2);
+  EXPECT_EQ(static_cast<std::int64_t>(h.read_data_file("DEFAULT.TGA").size()), tga::uncompressed_file_size(512, 400));
+  EXPECT_EQ(data_files(), std::vector<std::string>{"DEFAULT.TGA"});
 }
 
 TEST_F(DiskTools, AFileThatCannotBeLoadedSaysWhy) {

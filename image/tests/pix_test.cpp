@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/tests/tga_helpers.hpp"
+#include "image/tga_io.hpp"
 #include "platform/dos.hpp"
 
 namespace pictra {
@@ -102,6 +108,33 @@ TEST(Pix, AStoppedSaveLeavesTheOldFile) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"OLD.PIX"});
   EXPECT_EQ(pix::save_pix(dos, target, 64, 40, tga::rows_of(p.image), {}), tga::WriteStatus::kWritten);
   EXPECT_EQ(testing::read_file(target), pix_bytes(p));
+}
+
+}  // namespace
+}  // namespace pictra
+
+namespace pictra {
+namespace {
+
+// The TGA fuzz target's seeds must reach every kind of file the analysis
+// knows, PIX files with their block among them; a seed that stops doing so
+// leaves a branch of the reader unfuzzed.
+TEST(TgaFuzzSeeds, CoverEveryLoadableKind) {
+  namespace fs = std::filesystem;
+  std::set<tga::FileKind> kinds;
+  for (const auto& e : fs::directory_iterator(fs::path(PICTRA_SOURCE_DIR) / "fuzz/corpus/tga_fuzz")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    tga::MemoryInput input(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const tga::FileInfo info = tga::analyse(input);
+    kinds.insert(info.kind);
+    if (e.path().extension() == ".pix") {
+      EXPECT_EQ(info.kind, tga::FileKind::kOwnPix) << e.path();
+    }
+  }
+  EXPECT_TRUE(kinds.count(tga::FileKind::kOwnPix));
+  EXPECT_TRUE(kinds.count(tga::FileKind::kWithFooter));
+  EXPECT_TRUE(kinds.count(tga::FileKind::kPlain));
 }
 
 }  // namespace
