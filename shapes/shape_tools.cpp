@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
+#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "outline/records.hpp"
-#include "paint/colour.hpp"
 #include "outline/scanline_fill.hpp"
+#include "outline/vex.hpp"
+#include "paint/colour.hpp"
 #include "paint/disc.hpp"
 #include "paint/lines.hpp"
 #include "paint/pipeline.hpp"
+#include "platform/dos.hpp"
 #include "shapes/curves.hpp"
 #include "shapes/entry.hpp"
 #include "ui/dialogue.hpp"
+#include "ui/file_selector.hpp"
+#include "ui/prompt_box.hpp"
 
 namespace pictra {
 
@@ -164,6 +170,9 @@ class ToolPolygon {
 enum class FillKind { kPlain, kSmooth, kEdgesOnly };
 
 void fill_points(Context& ctx, const std::vector<Point>& points, FillKind kind) {
+  ShapeToolState& state = tool_state(ctx);
+  state.tool_points = points;
+  state.holds_entered = false;
   if (points.empty()) return;
   prepare(ctx);
   ScanlineFunctions f = kind == FillKind::kPlain ? plain_fill_functions(ctx) : smooth_fill_functions(ctx);
@@ -176,7 +185,10 @@ void fill_entered_polygon(Context& ctx, FillKind kind) {
   enter_polygon(ctx);
   // The scanline fill closes every contour, so an open polygon is filled
   // as if closed.
-  fill_points(ctx, ctx.get<ShapeState>().polygon.points, kind);
+  const ShapeState& shapes = ctx.get<ShapeState>();
+  fill_points(ctx, shapes.polygon.points, kind);
+  tool_state(ctx).holds_entered = true;
+  tool_state(ctx).generation = shapes.polygon_generation;
 }
 
 // The curve of the curve entry, consecutive duplicates skipped, filled.
@@ -318,10 +330,42 @@ void curve_tool(Context& ctx) {
 void plyshp_tool(Context& ctx) { fill_entered_curve(ctx, FillKind::kPlain); }
 void antshp_tool(Context& ctx) { fill_entered_curve(ctx, FillKind::kSmooth); }
 
+void plyvec_tool(Context& ctx) {
+  const ShapeToolState& state = tool_state(ctx);
+  if (!state.holds_entered || state.generation != ctx.get<ShapeState>().polygon_generation ||
+      state.tool_points.empty()) {
+    show_and_wait(ctx, {"~polsava"});
+    return;
+  }
+  const std::string path = choose_file(ctx, ctx.get<Settings>().files, "VEX", "Select a vector file to store polygon");
+  platform::Dos& dos = ctx.platform.dos;
+  std::vector<std::uint8_t> bytes;
+  if (dos.exists(path) && !ask_overwrite(ctx)) {
+    if (!ask(ctx, "~polsavc")) return;
+    platform::File old = dos.open(path, platform::OpenMode::kRead);
+    if (!old) {
+      show_and_wait(ctx, {"~polsavb"});
+      return;
+    }
+    std::uint8_t chunk[4096];
+    for (std::size_t n; (n = old.read(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  const Pixels& px = ctx.get<Pixels>();
+  const ToolPolygon polygon(state.tool_points, ctx.get<ColourState>().current);
+  write_vex_record(polygon.header(), VexFrame{VexMapping::kAsIs, px.screen.width, px.screen.height, 0, 0}, bytes);
+  platform::SaveFile out(dos, path);
+  if (!out || !out.file().write(bytes.data(), bytes.size()) || !out.commit()) {
+    show_and_wait(ctx, {"~polsavb"});
+    return;
+  }
+  show_free_disk(ctx);
+}
+
 const ToolEntry kShapesTools[] = {
     {arc_tool, "arc"},         {filcir_tool, "filcir"},   {circle_tool, "circle"},   {square_tool, "square"},
     {box_tool, "box"},         {plylne_tool, "plylne"},   {curve_tool, "curve"},     {shpsiz_tool, "shpsiz"},
-    {plygon_tool, "plygon"},   {antiply_tool, "antiply"}, {hantply_tool, "hantply"}, {ellips_tool, "ellips"},
+    {plygon_tool, "plygon"},   {antiply_tool, "antiply"}, {hantply_tool, "hantply"}, {plyvec_tool, "plyvec"},
+    {ellips_tool, "ellips"},
     {felips_tool, "felips"},   {plyshp_tool, "plyshp"},   {antshp_tool, "antshp"},   {nullptr, ""}};
 
 }  // namespace pictra

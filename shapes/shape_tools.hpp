@@ -16,6 +16,7 @@
 // it is left by an escape.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,12 @@ class Pixels;
 
 struct ShapeToolState {
   int line_size = 1;  // 1-8
+  // The tool polygon's points (a copy: the entered polygon is not owned)
+  // and the generation of the entered polygon they came from; curve shapes
+  // leave it holding no entered polygon.
+  std::vector<Point> tool_points;
+  bool holds_entered = false;
+  std::uint64_t generation = 0;
 };
 
 // A stroke being gathered: the rows' intervals of every disc (or pixel)
@@ -78,5 +85,12 @@ void arc_tool(Context& ctx);
 void curve_tool(Context& ctx);
 void plyshp_tool(Context& ctx);
 void antshp_tool(Context& ctx);
+// Stores the tool polygon in a vector file when it holds the polygon
+// entered last ("~polsava" otherwise): the file selector, then for an
+// existing file "~okdes" (write over it) or else "~polsavc" (add to its
+// end, the old records copied first); the file is written beside its
+// target and put in place only when complete ("~polsavb" when it cannot
+// be). Written as is, the picture's size with it.
+void plyvec_tool(Context& ctx);
 
 }  // namespace pictra

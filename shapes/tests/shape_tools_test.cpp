@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "outline/scanline_fill.hpp"
+#include "outline/vex.hpp"
 #include "paint/colour.hpp"
 #include "paint/disc.hpp"
 #include "paint/lines.hpp"
@@ -311,6 +312,42 @@ TEST_F(ShapeTools, EdgesOnlyLeaveAHorizontalEdgeUndrawn) {
   EXPECT_FALSE(edges.empty());
   EXPECT_FALSE(edges.count({150, 130}));  // no interior
   for (int x = 110; x <= 190; ++x) EXPECT_FALSE(edges.count({x, 100})) << x;
+}
+
+TEST_F(ShapeTools, PlyvecStoresThePolygonEnteredLast) {
+  // Nothing entered yet: the message, which waits for a press.
+  bool refused = false;
+  watch = [&] { refused = refused || box().find("no polygon to store") != std::string::npos; };
+  const auto refuse = [&] {
+    refused = false;
+    press(300, 300);
+    run(plyvec_tool);
+    EXPECT_TRUE(refused);
+  };
+  refuse();
+  EXPECT_FALSE(h.platform().dos.exists("POLY.VEX"));
+
+  const std::string polygon = "plygon -1 -1 " + phit(100, 100) + phit(200, 100) + phit(150, 180) + line(7) + line(7);
+  play(polygon);
+  play("plyvec -1 -1 \n*f POLY.VEX ");
+  const std::string text = h.read_data_file("POLY.VEX");
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  RecordStore store;
+  std::size_t pos = 0;
+  VexRead r = read_vex_record(store, bytes, pos, VexFrame{});
+  ASSERT_EQ(r.status, VexRead::Status::kPolygon);
+  std::vector<Point> points;
+  for (const OutlinePoint* p = r.polygon->first->first; p != nullptr; p = p->next) points.push_back({p->x, p->y});
+  EXPECT_EQ(points, (std::vector<Point>{{100, 100}, {200, 100}, {150, 180}}));
+  EXPECT_EQ(r.polygon->pcolor, kInk);
+  store.free_polygon(r.polygon);
+  EXPECT_EQ(read_vex_record(store, bytes, pos, VexFrame{}).status, VexRead::Status::kEnd);
+
+  // A polygon entered by another tool since: the tool polygon no longer
+  // holds the last one.
+  play("plylne -1 -1 " + phit(10, 10) + phit(60, 10) + line(7) + line(7));
+  refuse();
+  EXPECT_EQ(h.read_data_file("POLY.VEX"), text);
 }
 
 TEST_F(ShapeTools, LineSizeIsEnteredAndShownWhileTheOutlineToolsRun) {
