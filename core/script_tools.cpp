@@ -11,6 +11,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "image/sequence.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/format.hpp"
@@ -267,11 +268,11 @@ void anmmsg(Context& ctx) {
   wait_release(ctx);
 }
 
-// The `_anim` group; the frame-sequence tools `namseq` and `savseq` join
-// it with the frame sequences.
+// The `_anim` group, with the frame-sequence tools of image/sequence.
 const ToolEntry kAnimTools[] = {
     {stanim, "stanim"}, {endanm, "endanm"}, {anplay, "anplay"}, {anmlup, "anmlup"}, {anmelp, "anmelp"},
-    {anmstp, "anmstp"}, {anmpse, "anmpse"}, {anmmsg, "anmmsg"}, {anmsgp, "anmsgp"}, {nullptr, ""},
+    {anmstp, "anmstp"}, {anmpse, "anmpse"}, {anmmsg, "anmmsg"}, {anmsgp, "anmsgp"}, {namseq, "namseq"},
+    {savseq, "savseq"}, {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -19,6 +19,7 @@
 #include "image/tga_io.hpp"
 #include "paint/colour.hpp"
 #include "paint/palette.hpp"
+#include "paint/random.hpp"
 #include "platform/dos.hpp"
 #include "shapes/entry.hpp"
 #include "ui/dialogue.hpp"
@@ -247,7 +248,7 @@ void fadecel(Context& ctx) {
   FillState& fill = ctx.get<FillState>();
   placement->write([&](int i, int j) {
     return fade_percentage(along.position(i, j), along.extent(), s.move_mode == mode::kTransparent, s.transparency,
-                           fill.dither, fill.random_state);
+                           fill.dither, ctx.get<RandomState>().state);
   });
   feedback(ctx);
 }
@@ -271,7 +272,7 @@ void elipfde(Context& ctx) {
   placement->write([&](int i, int j) {
     const int t = ellipse_ring(i - b.cx, j - b.cy, a, c);
     if (t > r) return -1;
-    return elliptical_percentage(t, r, state.elliptical_percent, full, fill.dither, fill.random_state);
+    return elliptical_percentage(t, r, state.elliptical_percent, full, fill.dither, ctx.get<RandomState>().state);
   });
   feedback(ctx);
 }

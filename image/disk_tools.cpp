@@ -16,6 +16,7 @@
 #include "core/standins.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "image/alien_tools.hpp"
 #include "image/buffers.hpp"
 #include "image/pix.hpp"
 #include "image/store.hpp"
@@ -351,6 +352,10 @@ void load_picture(Context& ctx, std::string_view path, Image& target) {
     }
     return;
   }
+  load_analysed(ctx, input, info, target);
+}
+
+void load_analysed(Context& ctx, tga::ByteInput& input, const tga::FileInfo& info, Image& target) {
   const tga::Placement placement = place(ctx, info, target);
   hide_palette_window(ctx);
   Pixels& pixels = ctx.get<Pixels>();
@@ -449,10 +454,10 @@ void delfil(Context& ctx) {
 
 void dskcom(Context&) {}
 
-// `ldalien` and `svalien` join the table with the other formats.
 const ToolEntry kDiskTools[] = {
-    {bufsav, "bufsav"}, {buflod, "buflod"}, {load, "load"},     {save, "save"},     {savecmp, "savecmp"},
-    {delfil, "delfil"}, {dskcom, "dskcom"}, {dsklab, "dsklab"}, {nullptr, ""},
+    {bufsav, "bufsav"}, {buflod, "buflod"}, {load, "load"},       {save, "save"},       {savecmp, "savecmp"},
+    {delfil, "delfil"}, {dskcom, "dskcom"}, {dsklab, "dsklab"},   {ldalien, "ldalien"}, {svalien, "svalien"},
+    {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -31,6 +31,9 @@ bool save_picture(Context& ctx, Image& source, std::string_view path, int image_
 // the load preview, the pixels. Says "~open" when it cannot be opened and
 // "~read" when it is not a picture or ends early.
 void load_picture(Context& ctx, std::string_view path, Image& target);
+// The same from an analysed file (also a raw picture described as one):
+// the placement, the preview, the pixels and what the artist is told.
+void load_analysed(Context& ctx, tga::ByteInput& input, const tga::FileInfo& info, Image& target);
 
 void save(Context& ctx);     // the screen, uncompressed
 void savecmp(Context& ctx);  // the screen, run-length compressed

@@ -104,6 +104,9 @@ struct WriteSettings {
   int aspect_x = 17;
   int aspect_y = 20;
   int gamma_x100 = 100;  // the gamma value x 100, truncated
+  // A frame of a sequence: the software ID without its trailing space,
+  // both gamma fields 0, and the frame stamp (frame_stamp_size).
+  bool frame = false;
 };
 
 enum class WriteStatus {
@@ -123,6 +126,9 @@ struct StampSize {
   int step_y = 0;
 };
 StampSize stamp_size(int width, int height);
+// The stamp of a sequence frame: every (width / 64)-th column and row,
+// height / (width / 64) rows rounded up.
+StampSize frame_stamp_size(int width, int height);
 
 // Writes a whole TGA file of a width x height picture (1 to 32767 each)
 // to `out`, reading row y of the picture with `rows` and calling

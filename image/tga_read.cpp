@@ -237,6 +237,9 @@ void convert_row(const FileInfo& info, const std::uint8_t* in, std::size_t n, st
         out[i] = convert_pixel(info, static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16));
       }
       return;
+    case 1:  // raw pictures of one byte a pixel
+      for (std::size_t i = 0; i < n; ++i) out[i] = convert_pixel(info, in[i]);
+      return;
     default:
       for (std::size_t i = 0; i < n; ++i) out[i] = convert_pixel(info, get16(in + 2 * i));
       return;

@@ -58,6 +58,19 @@ StampSize stamp_size(int width, int height) {
   return s;
 }
 
+StampSize frame_stamp_size(int width, int height) {
+  StampSize s;
+  if (width < kStampWidth || height < 1) return s;
+  const int step = width / kStampWidth;
+  const int h = (height + step - 1) / step;
+  if (h > kMaxStampSide) return s;
+  s.width = kStampWidth;
+  s.height = h;
+  s.step_x = step;
+  s.step_y = step;
+  return s;
+}
+
 std::int64_t uncompressed_file_size(int width, int height) {
   const StampSize s = stamp_size(width, height);
   const std::int64_t stamp = s.width > 0 ? 2 + static_cast<std::int64_t>(s.width) * s.height * 4 : 0;
@@ -169,7 +182,8 @@ std::array<std::uint8_t, kExtensionBytes> extension_area(const WriteSettings& s,
   std::memcpy(&e[43], s.comments.data(), kCommentBytes);
   const int when[6] = {s.time.month, s.time.day, s.time.year, s.time.hour, s.time.minute, s.time.second};
   for (int i = 0; i < 6; ++i) put16(&e[367 + 2 * i], static_cast<std::uint32_t>(when[i]));
-  std::memcpy(&e[426], kSoftwareId, sizeof kSoftwareId - 1);
+  // A frame's ID goes without the trailing space.
+  std::memcpy(&e[426], kSoftwareId, sizeof kSoftwareId - (s.frame ? 2 : 1));
   put16(&e[467], kSoftwareVersion);
   e[469] = ' ';
   e[470] = 0;
@@ -178,8 +192,10 @@ std::array<std::uint8_t, kExtensionBytes> extension_area(const WriteSettings& s,
   e[473] = static_cast<std::uint8_t>(s.background);
   put16(&e[474], static_cast<std::uint32_t>(s.aspect_x));
   put16(&e[476], static_cast<std::uint32_t>(s.aspect_y));
-  put16(&e[478], static_cast<std::uint32_t>(s.gamma_x100));
-  put16(&e[480], 100);
+  if (!s.frame) {
+    put16(&e[478], static_cast<std::uint32_t>(s.gamma_x100));
+    put16(&e[480], 100);
+  }
   put32(&e[486], stamp_offset);
   return e;
 }
@@ -206,7 +222,7 @@ WriteStatus write_tga(const ByteSink& out, int width, int height, const RowSourc
   const auto header = encode_header(h);
   if (!counted(header.data(), header.size())) return WriteStatus::kWriteFailed;
 
-  const StampSize stamp = stamp_size(width, height);
+  const StampSize stamp = settings.frame ? frame_stamp_size(width, height) : stamp_size(width, height);
   std::vector<std::uint32_t> stamp_pixels(static_cast<std::size_t>(stamp.width) * stamp.height);
   std::vector<std::uint32_t> scratch(static_cast<std::size_t>(width));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * 4);

@@ -168,6 +168,8 @@ void show_pressure_range(Context& ctx, const PenToolState& pen) {
 
 }  // namespace
 
+void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind) { choose(ctx, kind); }
+
 void pen_pad_stroke(Context& ctx) {
   const DrawingTool& tool = drawing_tool(ctx);
   if (tool.stroke == nullptr) return;

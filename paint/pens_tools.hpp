@@ -32,4 +32,10 @@ void prange_tool(Context& ctx);
 // current drawing tool's stroke routine.
 void pen_pad_stroke(Context& ctx);
 
+// Makes a drawing tool of another group the current one, as the pens'
+// tools choose theirs (with the size and colour of the running tool's
+// record).
+struct DrawingToolKind;
+void choose_drawing_tool(Context& ctx, const DrawingToolKind& kind);
+
 }  // namespace pictra

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev googletest libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core
-  imagemagick libtiff-tools ghostscript netpbm xvfb xauth xdotool
+  imagemagick libtiff-tools libtiff-dev ghostscript netpbm xvfb xauth xdotool
   libpixman-1-dev libstb-dev python3-pil xfonts-terminus pcf2bdf
   libxi-dev libpng-dev
 )
