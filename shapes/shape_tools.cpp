@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
 #include "core/tool.hpp"
@@ -337,7 +336,9 @@ void plyvec_tool(Context& ctx) {
     show_and_wait(ctx, {"~polsava"});
     return;
   }
-  const std::string path = choose_file(ctx, ctx.get<Settings>().files, "VEX", "Select a vector file to store polygon");
+  // The data directory, as the status line's path item has it.
+  const std::string path =
+      choose_file(ctx, ctx.get<StatusLine>().links().path(), "VEX", "Select a vector file to store polygon");
   platform::Dos& dos = ctx.platform.dos;
   std::vector<std::uint8_t> bytes;
   if (dos.exists(path) && !ask_overwrite(ctx)) {
