@@ -13,6 +13,7 @@
 #include "image/buffer_tools.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/colour_tools.hpp"
+#include "paint/mask.hpp"
 #include "paint/palette_tools.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/help_tools.hpp"
@@ -90,7 +91,7 @@ const ToolEntry kBaseTools[] = {
     {open_group<kTextureTools>, "_textur"},
     {nothing, "_flmout"},
     {open_group<kMenuEditTools>, "_menedt"},
-    {open_group<kMasksTools>, "_masks"},
+    {open_masks, "_masks"},
     {open_group<kImageProcTools>, "_imgprc"},
     {open_group<kPressureTools>, "_presr"},
     {open_group<kFontsTools>, "_fonts"},
@@ -125,6 +126,7 @@ const ToolEntry kStatusTools[] = {
     {depthin, "depthin"},
     {xparin, "xparin"},
     {nothing, "animode"},
+    {mskvis, "mskvis"},
     {tstcol, "tstcol"},
     {bkgcol, "bkgcol"},
     {usrcol, "usrcol"},

@@ -4,14 +4,12 @@ namespace pictra {
 
 // Groups whose tools are not built yet.
 const ToolEntry kFormsTools[] = {{nullptr, ""}};
-const ToolEntry kBrushesTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kSmoothTools[] = {{nullptr, ""}};
 const ToolEntry kRotsTools[] = {{nullptr, ""}};
 const ToolEntry kScalesTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
-const ToolEntry kMasksTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};

@@ -13,6 +13,7 @@
 #include "core/standins.hpp"
 #include "core/timing.hpp"
 #include "paint/colour_run_tools.hpp"
+#include "paint/random.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -115,6 +116,9 @@ void start_recording(Context& ctx, platform::File file) {
   s.loops = {};
   s.break_flag = false;
   s.turn_start = s.file.tell();
+  // The random media paint the same from the same generator state, so a
+  // script starts it where its playback will.
+  reset_random(ctx);
   set_script_mode(ctx, kRecording);
 }
 
@@ -126,6 +130,7 @@ void start_playback(Context& ctx, platform::File file, std::string name) {
   s.open_loops = 0;
   s.loops = {};
   s.break_flag = false;
+  reset_random(ctx);
   set_script_mode(ctx, kPlayback);
 }
 

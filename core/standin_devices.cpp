@@ -41,8 +41,6 @@ void load_drawing_state(Context& ctx) {
   // with the transparency and depth of the settings.
   painting_preparation(ctx, current_mode_settings(ctx));
 }
-void hide_mask_overlay(Context&) {}
-void reset_mask_display(Context&) {}
 void remove_overlays(Context&) {}
 
 }  // namespace pictra

@@ -29,8 +29,6 @@ void show_script_mode(Context& ctx);
 void set_current_size(Context& ctx, int size);
 void update_status_line(Context& ctx);
 void load_drawing_state(Context& ctx);
-void hide_mask_overlay(Context& ctx);
-void reset_mask_display(Context& ctx);
 void remove_overlays(Context& ctx);
 
 }  // namespace pictra

@@ -13,6 +13,7 @@
 #include "core/registry.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "paint/mask.hpp"
 #include "core/timing.hpp"
 #include "display/board.hpp"
 #include "display/pixels.hpp"

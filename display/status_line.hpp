@@ -21,8 +21,9 @@
 //     memory. Its defaults read and store them where they live (the
 //     settings, the script state, the loop's current tool, the image store,
 //     the buffer list, the DOS layer) and keep the few that have no owner
-//     yet (the current size and size range, the mask overlay); an owner
-//     that keeps a value elsewhere overrides its pair of methods.
+//     yet (the current size and size range) and the mask overlay, which the
+//     mask tools set; an owner that keeps a value elsewhere overrides its
+//     pair of methods.
 #pragma once
 
 #include <array>
@@ -98,8 +99,8 @@ class StatusLinks {
   // The script mode of the command scripts, 0-2.
   virtual int script_mode();
   virtual void store_script_mode(int mode);
-  // Whether the mask is shown on the picture, kept here until the mask
-  // tools keep it.
+  // Whether the mask is shown on the picture; the mask tools show and hide
+  // it (paint/mask.hpp) and keep the colour it was shown with.
   virtual bool mask_shown() { return mask_shown_; }
   virtual void store_mask_shown(bool shown) { mask_shown_ = shown; }
 

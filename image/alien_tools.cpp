@@ -9,7 +9,7 @@
 #include "core/context.hpp"
 #include "core/interaction.hpp"
 #include "core/script.hpp"
-#include "core/standins.hpp"
+#include "paint/mask.hpp"
 #include "display/pixels.hpp"
 #include "image/disk_tools.hpp"
 #include "image/eps.hpp"

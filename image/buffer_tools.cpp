@@ -9,6 +9,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "paint/mask.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/buffers.hpp"
@@ -17,6 +18,9 @@
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
 #include "paint/palette.hpp"
+#include "paint/brushes.hpp"
+#include "paint/pens.hpp"
+#include "paint/pens_tools.hpp"
 #include "shapes/entry.hpp"
 
 namespace pictra {
@@ -53,7 +57,49 @@ Image* current_buffer(Context& ctx, std::string_view error) {
   return buffer;
 }
 
+// A dab of the buffer brushes: the disc of radius r of the current buffer
+// copied onto the same place of the screen, through the pipeline as set.
+void copy_buffer_disc(Pixels& pixels, Image& buffer, int x, int y, int r) {
+  CopyEnds ends(pixels, buffer, pixels.screen);
+  disc_copy(pixels, DiscSource{x, y, r}, x, y);
+}
+
+// getset's dab: after the copy preparation, the disc of radius size - 1.
+void buffer_brush_stroke(Context& ctx, const PenSample& s) {
+  Image* buffer = ctx.get<Buffers>().current();
+  if (buffer == nullptr) return;
+  Pixels& pixels = ctx.get<Pixels>();
+  copy_preparation(ctx, current_mode_settings(ctx));
+  copy_buffer_disc(pixels, *buffer, s.x, s.y, drawing_tool(ctx).size - 1);
+}
+
+// airget's dab: the mask mode with the transparent blend, and discs of
+// radius size - 2, size - 4, ... laid over each other, so the centre
+// builds up most.
+void buffer_airbrush_stroke(Context& ctx, const PenSample& s) {
+  Image* buffer = ctx.get<Buffers>().current();
+  if (buffer == nullptr) return;
+  Pixels& pixels = ctx.get<Pixels>();
+  const ModeSettings settings = current_mode_settings(ctx);
+  copy_preparation(ctx, settings);
+  pixels.pipeline().set_pipeline(settings.mask_mode, op_code::kTransparent);
+  for (int r = drawing_tool(ctx).size - 2; r > 0; r -= 2) copy_buffer_disc(pixels, *buffer, s.x, s.y, r);
+}
+
+const DrawingToolKind kBufferBrush{"getset", &buffer_brush_stroke, 1, 34, PenCursor::kCircle, true};
+const DrawingToolKind kBufferAirbrush{"airget", &buffer_airbrush_stroke, 1, 34, PenCursor::kCircle, true};
+
+// Makes a buffer brush the pad action, when there is a buffer to paint from.
+void choose_buffer_brush(Context& ctx, const DrawingToolKind& kind) {
+  if (current_buffer(ctx, "~imagea") == nullptr) return;
+  choose_drawing_tool(ctx, kind);
+  feedback_and_release(ctx);
+}
+
 }  // namespace
+
+void getset(Context& ctx) { choose_buffer_brush(ctx, kBufferBrush); }
+void airget(Context& ctx) { choose_buffer_brush(ctx, kBufferAirbrush); }
 
 void plain_copy_whole(Pixels& pixels, Image& from, Image& to) {
   CopyEnds ends(pixels, from, to);
@@ -186,11 +232,10 @@ void bufdal(Context& ctx) {
   feedback_and_release(ctx);
 }
 
-// `getset` and `airget` join the table with the disc copy they need.
 const ToolEntry kImagesTools[] = {
     {makebuf, "makebuf"}, {savebuf, "savebuf"}, {fetchb, "fetchb"}, {swapbuf, "swapbuf"},
-    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {bufget, "bufget"},
-    {bufdal, "bufdal"},   {nullptr, ""},
+    {getblk, "getblk"},   {selbuf, "selbuf"},   {delbuf, "delbuf"}, {getset, "getset"},
+    {airget, "airget"},   {bufget, "bufget"},   {bufdal, "bufdal"}, {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -33,6 +33,12 @@ void getblk(Context& ctx);   // current buffer onto the screen with the move mod
 // A box the artist drags: that rectangle of the current buffer onto the
 // same place of the screen with the move mode, as getblk.
 void bufget(Context& ctx);
+// The buffer brushes: the pad action then copies, at each dab, the disc of
+// the current buffer under the pen onto the screen: getset a disc of
+// radius size - 1 through the move mode; airget discs of radius size - 2,
+// size - 4, ... blended transparently through the mask mode.
+void getset(Context& ctx);
+void airget(Context& ctx);
 // The next buffer becomes current. Recorded as " %d " with its number; on
 // playback that number is read and its buffer made current.
 void selbuf(Context& ctx);

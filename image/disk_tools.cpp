@@ -14,6 +14,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "paint/mask.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/alien_tools.hpp"
@@ -360,6 +361,9 @@ void load_analysed(Context& ctx, tga::ByteInput& input, const tga::FileInfo& inf
   hide_palette_window(ctx);
   Pixels& pixels = ctx.get<Pixels>();
   const bool on_screen = &target == pixels.screen_image;
+  // What the file does not cover (a smaller file, a stopped load) keeps
+  // the picture, which must not keep a tint the hide can no longer find.
+  if (on_screen) hide_mask_overlay(ctx);
   if (on_screen && !playing(ctx) && tga::fit_of(info.width(), info.height(), target.width, target.height) ==
                                         tga::Fit::kSame &&
       info.has_stamp() && info.same_format && ctx.get<StampChoice>().with_stamp) {

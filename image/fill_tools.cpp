@@ -24,6 +24,7 @@
 #include "image/tga_io.hpp"
 #include "paint/colour.hpp"
 #include "paint/colour_tools.hpp"
+#include "paint/mask.hpp"
 #include "paint/pipeline.hpp"
 #include "paint/random.hpp"
 #include "shapes/entry.hpp"
@@ -37,8 +38,6 @@ namespace pictra {
 namespace {
 
 constexpr std::uint32_t kMaskBit = PixelLayout::mask_bit;
-// What ftomsk adds to the mask bit while the mask is shown on the picture.
-constexpr std::uint32_t kMaskShownColour = 0x00FF0000;
 
 void escape_check(Context& ctx) {
   if (esc_pressed(ctx)) escape(ctx);
@@ -98,8 +97,8 @@ void mask_fill_from(Context& ctx, Point at) {
   const std::uint32_t seed = px.get_pixel(at.x, at.y);
   if ((seed & kMaskBit) != 0 || !fill_mask_passes(f, seed)) return;
   f.seed = seed;
-  std::uint32_t colour = kMaskBit;
-  if (ctx.get<StatusLine>().links().mask_shown()) colour |= kMaskShownColour;
+  // The mask bit, with the colour of a shown mask: the mask's own tint.
+  const std::uint32_t colour = mask_tint(ctx);
   Pipeline& pipeline = px.pipeline();
   pipeline.set_pipeline(mode::kMaskNone, mode::kComplement);
   pipeline.set_write_colour(colour);

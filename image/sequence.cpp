@@ -8,7 +8,7 @@
 #include "core/context.hpp"
 #include "core/interaction.hpp"
 #include "core/script.hpp"
-#include "core/standins.hpp"
+#include "paint/mask.hpp"
 #include "core/startup.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"

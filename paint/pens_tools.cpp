@@ -15,6 +15,7 @@
 #include "display/status_line.hpp"
 #include "input/cursor.hpp"
 #include "outline/bitmap_text_tools.hpp"
+#include "paint/brush_tools.hpp"
 #include "paint/pens.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
@@ -254,7 +255,10 @@ const ToolEntry kPensTools[] = {
 // The pressure group; the brushes and media of the group join this table.
 const ToolEntry kPressureTools[] = {
     {tipsize_tool, "tipsize"}, {slow_tool, "slow"},     {sizpen_tool, "sizpen"},
-    {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {nullptr, ""},
+    {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {sizcol_tool, "sizcol"},
+    {pknife_tool, "pknife"},   {colbutr_tool, "colbutr"}, {pcustom_tool, "pcustom"},
+    {oldpcst_tool, "oldpcst"}, {chalk_tool, "chalk"},     {oldchlk_tool, "oldchlk"},
+    {prssair_tool, "prssair"}, {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -18,6 +18,8 @@
 #include "image/buffers.hpp"
 #include "image/tests/image_checks.hpp"
 #include "image/store.hpp"
+#include "paint/brushes.hpp"
+#include "paint/pens.hpp"
 #include "paint/pipeline.hpp"
 #include "platform/platform.hpp"
 #include "tests/fixtures/parts.hpp"
@@ -231,6 +233,48 @@ TEST_F(BufferTools, BufgetCopiesTheBoxedRectangleOfTheBufferToTheSamePlace) {
   expect_error_box();
   run(bufget);
   EXPECT_NE(shown.find("buffer"), std::string::npos) << shown;
+}
+
+TEST_F(BufferTools, TheBufferBrushesCopyDiscsOfTheBufferOntoTheSamePlace) {
+  paint(screen(), 1);
+  run(makebuf);
+  ctx->get<Settings>().move = mode::kBlock;
+  const int aspx = pixels().aspx, aspy = pixels().aspy;
+
+  // getset: a dab is the disc of radius size - 1, from the buffer.
+  paint(screen(), 2);
+  run(getset);
+  ASSERT_EQ(drawing_tool(*ctx).name, "getset");
+  drawing_tool(*ctx).size = 6;
+  drawing_tool(*ctx).stroke(*ctx, PenSample{100, 80, 31, false, true});
+  std::vector<std::uint32_t> expected(512 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 512; ++x) expected[y * 512 + x] = pattern(2, x, y);
+  disc_visit(100, 80, 5, aspx, aspy, [&](int x, int y) { expected[y * 512 + x] = pattern(1, x, y); });
+  EXPECT_EQ(first_difference(screen(), [&](int x, int y) { return expected[y * 512 + x]; }), "");
+
+  // airget: discs of radius 4 and 2 blended by half: the centre twice, the
+  // ring between them once, nothing beyond radius 4.
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 512; ++x) *screen().locate(x, y) = 0x00000000u;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 512; ++x) *current().locate(x, y) = 0x00C8C8C8u;
+  ctx->get<Settings>().xpar = 50;
+  run(airget);
+  ASSERT_EQ(drawing_tool(*ctx).name, "airget");
+  drawing_tool(*ctx).size = 6;
+  drawing_tool(*ctx).stroke(*ctx, PenSample{200, 200, 31, false, true});
+  const std::uint32_t centre = *screen().locate(200, 200) & 0xFF;
+  const std::uint32_t ring = *screen().locate(200, 203) & 0xFF;  // inside radius 4, outside 2
+  EXPECT_GT(centre, ring);
+  EXPECT_GT(ring, 0u);
+  EXPECT_LT(centre, 0xC8u);
+  EXPECT_EQ(*screen().locate(200, 206), 0u) << "nothing beyond radius 4";
+
+  run(delbuf);
+  expect_error_box();
+  run(getset);
+  EXPECT_NE(shown.find("no image buffer to paint"), std::string::npos) << shown;
 }
 
 TEST_F(BufferTools, SelbufRecordsTheNumberAndPlaybackSelectsIt) {

@@ -13,6 +13,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line.hpp"
 #include "image/buffer_tools.hpp"
 #include "image/buffers.hpp"
 #include "image/pix.hpp"
@@ -20,6 +21,7 @@
 #include "image/tga.hpp"
 #include "image/tga_io.hpp"
 #include "image/tga_place.hpp"
+#include "paint/mask.hpp"
 #include "image/tests/image_checks.hpp"
 #include "platform/devices.hpp"
 #include "ui/file_previews.hpp"
@@ -250,6 +252,20 @@ TEST_F(DiskTools, ASmallerFileGoesWhereTheBoxIsPressed) {
               "")
         << c.what;
   }
+}
+
+TEST_F(DiskTools, ALoadOverAShownMaskTakesTheTintOffWhatItDoesNotCover) {
+  MemoryImage small(64, 40);
+  paint(small.image(), 6);
+  ASSERT_TRUE(save_picture(*ctx, small.image(), "SMALL.TGA", tga::kUncompressed));
+  fill(screen(), 0x80000007);
+  show_mask(*ctx);
+  ASSERT_EQ(screen().locate(0, 0)[0], 0x80FF0007u) << "tinted";
+  play("p.anm", "*f SMALL.TGA \n*phit -1 -1 0 0 40 390 31 ");
+  load(*ctx);
+  EXPECT_FALSE(ctx->get<StatusLine>().links().mask_shown());
+  EXPECT_EQ(screen().locate(0, 0)[0], 0x80000007u);
+  EXPECT_EQ(screen().locate(511, 0)[0], 0x80000007u);
 }
 
 TEST(PreviewSpots, SevenToARowThenANewRowEightyPixelsUp) {
