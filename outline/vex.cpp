@@ -105,23 +105,25 @@ VexRead read_vex_record(RecordStore& store, std::span<const std::uint8_t> bytes,
   };
   if (*start != 'P') return fail("~vecd");
 
-  std::optional<int> words[6];
-  for (auto& w : words) w = in.word();
-  std::optional<std::uint8_t> rgb[3];
-  for (auto& c : rgb) c = in.byte();
-  for (const auto& w : words) {
-    if (!w) return fail("~vecd");
+  // The header, picture size and colour: 15 bytes, all there or refused.
+  int words[6] = {};
+  for (int& w : words) {
+    const std::optional<int> value = in.word();
+    if (!value) return fail("~vecd");
+    w = *value;
   }
-  for (const auto& c : rgb) {
-    if (!c) return fail("~vecd");
+  std::uint32_t pcolor = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<std::uint8_t> channel = in.byte();
+    if (!channel) return fail("~vecd");
+    pcolor = (pcolor << 8) | *channel;
   }
-  const int scalen = *words[0];
-  const int scaled = *words[1];
-  const int stored_width = *words[4];
+  const int scalen = words[0];
+  const int scaled = words[1];
+  const int stored_width = words[4];
   if (scalen <= 0 || scaled <= 0) return fail("~vecd");
 
-  PolygonHeader* polygon = store.new_polygon((static_cast<std::uint32_t>(*rgb[0]) << 16) |
-                                             (static_cast<std::uint32_t>(*rgb[1]) << 8) | *rgb[2]);
+  PolygonHeader* polygon = store.new_polygon(pcolor);
   if (polygon == nullptr) return fail("~sysmem");
   const auto give_up = [&](std::string_view message) {
     store.free_polygon(polygon);
@@ -129,8 +131,8 @@ VexRead read_vex_record(RecordStore& store, std::span<const std::uint8_t> bytes,
   };
   polygon->scalen = static_cast<std::int16_t>(scalen);
   polygon->scaled = static_cast<std::int16_t>(scaled);
-  int xlatex = *words[2];
-  int xlatey = *words[3];
+  int xlatex = words[2];
+  int xlatey = words[3];
   if (frame.mapping == VexMapping::kOffset) {
     xlatex += frame.reference_x;
     xlatey += frame.reference_y;
