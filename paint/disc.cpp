@@ -64,9 +64,6 @@ std::vector<int> disc_half_widths(int r, int aspx, int aspy) {
     }
     dx -= A;
   }
-  // The disc's rows are cy - r .. cy + r: the steep part's last climb can
-  // reach a row beyond the vertical radius, which is outside the disc.
-  if (widths.size() > static_cast<std::size_t>(r) + 1) widths.resize(static_cast<std::size_t>(r) + 1);
   // A row the trace reached only past its last column holds nothing.
   while (!widths.empty() && widths.back() < 0) widths.pop_back();
   if (widths.empty()) widths.push_back(0);

@@ -223,7 +223,14 @@ void square_tool(Context& ctx) {
 void filcir_tool(Context& ctx) {
   const CircleFigure c = enter_circle(ctx);
   Pixels& px = prepare(ctx);
-  fill_disc(px, c.cx, c.cy, c.r);
+  // The disc's rows are cy - r .. cy + r: the trace's last climb (which
+  // the brushes follow as it is) can reach a row beyond the radius, which
+  // is outside the disc the artist placed.
+  std::vector<int> widths = disc_half_widths(c.r, px.aspx, px.aspy);
+  if (widths.size() > static_cast<std::size_t>(std::max(c.r, 0)) + 1) {
+    widths.resize(static_cast<std::size_t>(std::max(c.r, 0)) + 1);
+  }
+  for_each_disc_row(widths, [&px, &c](int dy, int w) { px.fill_span(c.cx - w, c.cy + dy, c.cx + w); });
 }
 
 void circle_tool(Context& ctx) {
