@@ -373,6 +373,4 @@ const ToolEntry kFillsTools[] = {
     {rgrads, "rgrads"}, {lrgrad, "lrgrad"}, {dithgd, "dithgd"}, {nullptr, ""},
 };
 
-const ToolEntry kMovesTools[] = {{fadecpy, "fadecpy"}, {nullptr, ""}};
-
 }  // namespace pictra

@@ -4,6 +4,7 @@
 
 #include "config/settings.hpp"
 #include "core/context.hpp"
+#include "core/script.hpp"
 #include "core/startup.hpp"
 #include "input/replay.hpp"
 #include "ui/messages.hpp"
@@ -25,13 +26,26 @@ void print_message(Context& ctx, const char* code, bool strip) {
 }
 
 // No pen at all: every read finds none. A headless run has nothing else to
-// wait for once its keys are used up, and ends as Ctrl-X ends it.
+// wait for once its keys are used up, and ends as Ctrl-X ends it. While a
+// script plays, its tools still look at the pen (a shape entry waits for
+// the pen to be up before it reads its next press from the script): those
+// reads find the pen away at once and the playback goes on. Only a playing
+// tool that keeps reading, which no script can satisfy, ends the run too.
 class NoPenDriver final : public platform::TabletDriver {
  public:
   explicit NoPenDriver(Context& ctx) : ctx_(ctx) {}
   int call(std::int16_t block[7]) override {
     if (block[tablet_word::kCommand] != tablet_command::kRead) return 1;
     block[tablet_word::kRamp] = 0;
+    ScriptState& script = ctx_.get<ScriptState>();
+    if (script.mode == kPlayback) {
+      // Counted from the script's last move.
+      const std::int64_t at = script.file.tell();
+      if (at != script_at_) reads_in_playback_ = 0;
+      script_at_ = at;
+      if (++reads_in_playback_ <= kPlaybackReads) return kPenAway;
+    }
+    reads_in_playback_ = 0;
     if (ctx_.options.headless && ctx_.platform.keyboard.empty() && ctx_.platform.on_input_exhausted) {
       ctx_.platform.on_input_exhausted();
     }
@@ -40,7 +54,12 @@ class NoPenDriver final : public platform::TabletDriver {
   }
 
  private:
+  // Reads a playing script may make without moving on before it counts as
+  // waiting.
+  static constexpr int kPlaybackReads = 10000;
   Context& ctx_;
+  int reads_in_playback_ = 0;
+  std::int64_t script_at_ = -1;
 };
 
 // The window front end's mouse, which the platform owns.

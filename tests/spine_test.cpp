@@ -506,6 +506,34 @@ TEST_F(SpineTest, TheProgramStartsHeadlessAndEndsWhenNothingIsQueued) {
   EXPECT_EQ(lines, 25);
 }
 
+TEST_F(SpineTest, AHeadlessPlaybackGoesOnPastAToolThatWaitsForThePenToBeUp) {
+  // Without a pen, a played shape entry finds the pen away at once: the
+  // stroke after the filter's box is painted too.
+  const fs::path built = PICTRA_SYS_DIR;
+  const fs::path script = h.root() / "BOX.ANM";
+  std::ofstream(script, std::ios::binary) << "\npen -1 -1 \n*pad 1 0 100 100 31 \n*pad 0 0 200 100 31 "
+                                             "\navebox -1 -1 \n*phit -1 -1 0 0 50 50 31 "
+                                             "\n*phit -1 -1 0 0 250 150 31 \n*phit -1 -1 0 0 400 300 31 "
+                                             "\npen -1 -1 \n*pad 1 0 100 300 31 \n*pad 0 0 200 300 31 \n";
+  const fs::path snapshot = h.root() / "box.ppm";
+  std::string out;
+  ASSERT_EQ(run_binary("--headless --sys " + built.string() + " --frame-file " + (h.root() / "f.mem").string() +
+                           " --snapshot " + snapshot.string() + " " + script.string(),
+                       &out),
+            0)
+      << out;
+  // A binary PPM of 512 x 400, the top row first.
+  std::ifstream in(snapshot, std::ios::binary);
+  const std::string ppm((std::istreambuf_iterator<char>(in)), {});
+  const std::string header = "P6\n512 400\n255\n";
+  ASSERT_EQ(ppm.compare(0, header.size(), header), 0);
+  auto red = [&](int x, int y) {
+    return static_cast<unsigned char>(ppm[header.size() + (static_cast<std::size_t>(399 - y) * 512 + x) * 3]);
+  };
+  EXPECT_NE(red(150, 300), 0) << "the stroke after the box";
+  EXPECT_NE(red(150, 100), 0) << "the stroke before it";
+}
+
 TEST_F(SpineTest, TheBuiltSystemDirectoryStartsTheProgram) {
   const fs::path built = PICTRA_SYS_DIR;
   if (!fs::exists(built / "prtstrng.err") || !fs::exists(built / "prompt.err")) {
