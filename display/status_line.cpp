@@ -209,6 +209,11 @@ void show_size(Context& ctx, int size) {
            size_item(status.label("~qstatb", 15), size, status.links().size_range().is_character_range()));
 }
 
+void show_size_as(Context& ctx, std::string_view code, std::size_t max, std::string_view fallback, int value) {
+  StatusLine& status = line(ctx);
+  put_item(ctx, kToolArea, status_row::kSize, size_item(status.label(code, max, fallback), value, false));
+}
+
 void show_tool(Context& ctx) {
   StatusLine& status = line(ctx);
   put_item(ctx, kToolArea, status_row::kTool, pad_to(status.label("~qstata", 12), 21));

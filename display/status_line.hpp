@@ -177,6 +177,11 @@ class StatusLine {
 // The items. Values are stored where stated.
 void show_size(Context& ctx, int size);          // stores the current size
 void show_tool(Context& ctx);
+// The size item under another label (at most `max` characters, `fallback`
+// for a label with no text) with a value of a tool's own, such as the shape
+// line size; the stored current size is left alone and show_size puts the
+// item back.
+void show_size_as(Context& ctx, std::string_view code, std::size_t max, std::string_view fallback, int value);
 void show_colour(Context& ctx, std::uint32_t colour);  // stores the current colour
 void show_mask_mode(Context& ctx, int code);     // stores it and the mask reference
 void show_draw_mode(Context& ctx, int code);

@@ -141,6 +141,9 @@ struct ShapeState {
   bool rotated_current = false;
   PointList polygon;
   std::optional<PointList> last_polygon;
+  // Counts the polygons entered, so that a tool can tell whether what it
+  // kept is still the polygon entered last.
+  std::uint64_t polygon_generation = 0;
   CurveFigure curve;
   std::optional<CurveFigure> last_curve;
   ArcFigure arc;

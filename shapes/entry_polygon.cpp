@@ -418,7 +418,11 @@ PointList enter_regular_polygon(Context& ctx) {
   return list;
 }
 
-bool enter_polygon(Context& ctx) { return PointEntry(ctx, false, {}).run(); }
+bool enter_polygon(Context& ctx) {
+  const bool closed = PointEntry(ctx, false, {}).run();
+  ++ctx.get<ShapeState>().polygon_generation;
+  return closed;
+}
 
 bool enter_curve(Context& ctx, std::string_view code) {
   ShapeState& s = ctx.get<ShapeState>();
