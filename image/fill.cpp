@@ -324,18 +324,9 @@ void fade_copy_rows(Pixels& pixels, Image& saved, const FadeCopy& f, bool dither
 
 // ---- The fading kernels the cell tools share ----
 
-int random_byte(std::uint16_t& state) {
-  const auto next = [&state] {
-    state = static_cast<std::uint16_t>(state * 8325u + 1u);
-    return (state & 0xFF) ^ (state >> 8);
-  };
-  const int b = next();
-  return b != 0 ? b : next();
-}
-
 int dithered(int q, int r, int range, bool dither, std::uint16_t& state) {
   if (!dither || range <= 0) return q;
-  const int s = static_cast<int>(static_cast<std::int64_t>(random_byte(state)) * range / 255);
+  const int s = static_cast<int>(static_cast<std::int64_t>(next_random_byte(state)) * range / 255);
   return r > s ? q + 1 : q;
 }
 

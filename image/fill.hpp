@@ -209,14 +209,10 @@ void fade_copy_rows(Pixels& pixels, Image& saved, const FadeCopy& f, bool dither
 
 // ---- The fading kernels the cell tools share ----
 
-// state = state x 8325 + 1 (16-bit); the byte is the low byte exclusive-or
-// the high byte, and a 0 advances the state once more and takes that
-// second byte, whatever it is.
-int random_byte(std::uint16_t& state);
-
 // A quotient q with remainder r of a division by `range` (0 <= r < range),
 // dithered: q + 1 when r exceeds (random byte x range) / 255, so that the
-// fraction r / range is made up for about as often as it stands for.
+// fraction r / range is made up for about as often as it stands for. The
+// random bytes are the program's generator's (paint/random.hpp).
 // Without dithering, q. A range of 0 or less gives q.
 // The colour ramp, which subtracts its quotient from the run's first
 // colour, takes its dithered value as X0 - dithered(q, ...) the same way.

@@ -1,6 +1,7 @@
 // The fill kernels the cell tools share: the random bytes and the dither,
 // the fading copy's projection and percentages, and the ring rule.
 #include "image/fill.hpp"
+#include "paint/random.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 TEST(RandomBytes, FollowTheGeneratorAndNeverGiveAFirstZero) {
   std::uint16_t state = 42;
   // 42 x 8325 + 1 = 0x555D3 -> 0x55D3: 0xD3 ^ 0x55.
-  EXPECT_EQ(random_byte(state), 0xD3 ^ 0x55);
+  EXPECT_EQ(next_random_byte(state), 0xD3 ^ 0x55);
   EXPECT_EQ(state, 0x55D3);
   // A state whose next byte is 0 (0x0101 x 8325 + 1 wraps to 0x2626).
   std::uint16_t zero = 0;
@@ -27,7 +28,7 @@ TEST(RandomBytes, FollowTheGeneratorAndNeverGiveAFirstZero) {
   std::uint16_t twice = zero;
   const std::uint16_t first = static_cast<std::uint16_t>(twice * 8325u + 1u);
   const std::uint16_t second = static_cast<std::uint16_t>(first * 8325u + 1u);
-  EXPECT_EQ(random_byte(twice), (second & 0xFF) ^ (second >> 8));
+  EXPECT_EQ(next_random_byte(twice), (second & 0xFF) ^ (second >> 8));
   EXPECT_EQ(twice, second) << "the state advanced twice";
 }
 
