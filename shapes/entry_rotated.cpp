@@ -95,6 +95,13 @@ Grip classify(Context& ctx, const RotatedBox& b, Point p) {
 
 int side(int v) { return std::max(v, kStub); }
 
+// Places the resized box so that its corner k stays at `fixed`.
+void place_keeping(Context& ctx, RotatedBox& b, std::size_t k, Point fixed) {
+  RotatedBox at = b;
+  place(ctx, at, Point{0, 0});
+  place(ctx, b, Point{fixed.x - at.p[k].x, fixed.y - at.p[k].y});
+}
+
 RotatedBox dragged(Context& ctx, RotatedBox b, Grip g, Point p) {
   switch (g) {
     case kMove: {
@@ -124,18 +131,14 @@ RotatedBox dragged(Context& ctx, RotatedBox b, Grip g, Point p) {
       const Axes ax = project(ctx, b, p1, p);
       b.width = side(-ax.along_width);
       b.height = side(ax.along_height);
-      RotatedBox at = b;
-      place(ctx, at, Point{0, 0});
-      place(ctx, b, Point{p1.x - at.p[1].x, p1.y - at.p[1].y});
+      place_keeping(ctx, b, 1, p1);
       break;
     }
     case kSide0: {
       const Point p3 = b.p[3];
       const Axes ax = project(ctx, b, p3, p);
       b.height = side(-ax.along_height);
-      RotatedBox at = b;
-      place(ctx, at, Point{0, 0});
-      place(ctx, b, Point{p3.x - at.p[3].x, p3.y - at.p[3].y});
+      place_keeping(ctx, b, 3, p3);
       break;
     }
     case kSide1:
@@ -150,9 +153,7 @@ RotatedBox dragged(Context& ctx, RotatedBox b, Grip g, Point p) {
       const Point p1 = b.p[1];
       const Axes ax = project(ctx, b, p1, p);
       b.width = side(-ax.along_width);
-      RotatedBox at = b;
-      place(ctx, at, Point{0, 0});
-      place(ctx, b, Point{p1.x - at.p[1].x, p1.y - at.p[1].y});
+      place_keeping(ctx, b, 1, p1);
       break;
     }
     default:
