@@ -4,6 +4,7 @@
 // stroke model (docs/strokes.md), painting one dab per pen sample through
 // the pipeline the pad action prepared, with the mask mode and the
 // operation each one names. docs/effects.md has the rules.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@
 #include "paint/effects.hpp"
 #include "paint/lines_aa.hpp"
 #include "paint/lines_pipeline.hpp"
+#include "paint/mask.hpp"
 #include "paint/pens.hpp"
 #include "paint/pens_tools.hpp"
 #include "paint/pipeline.hpp"
@@ -62,15 +64,24 @@ int mask_mode(Context& ctx) { return current_mode_settings(ctx).mask_mode; }
 
 // The picture's disc of radius r round `at` into the drag buffer, which is
 // first cleared to `clear`; what lies off the picture keeps that colour.
+// Masked pixels come without the mask bit and, while the mask is shown,
+// without its tint: the buffer holds the picture's colours, so a smear
+// never spreads the mask's display colour as paint.
 void pick_up(Context& ctx, Point at, int r, std::uint32_t clear) {
   MemoryImage& buffer = *effect_state(ctx).drag;
   std::fill(buffer.pixels().begin(), buffer.pixels().end(), clear);
   Pixels& px = ctx.get<Pixels>();
-  SavedPipeline saved(px.pipeline());
-  CopyEnds ends(px, *px.screen_image, buffer.image());
-  px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
-  px.copy.mirror = false;
-  disc_copy(px, DiscSource{at.x, at.y, r}, kDragCentre, kDragCentre);
+  {
+    SavedPipeline saved(px.pipeline());
+    CopyEnds ends(px, *px.screen_image, buffer.image());
+    px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
+    px.copy.mirror = false;
+    disc_copy(px, DiscSource{at.x, at.y, r}, kDragCentre, kDragCentre);
+  }
+  const std::uint32_t tint = mask_tint(ctx);
+  for (std::uint32_t& pixel : buffer.pixels()) {
+    if ((pixel & PixelLayout::mask_bit) != 0) pixel ^= tint;
+  }
 }
 
 // The drag buffer's disc laid centred on `at` with the mask mode and a

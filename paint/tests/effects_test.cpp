@@ -15,6 +15,7 @@
 #include "core/script.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "platform/dos.hpp"
 #include "input/tests/input_fixture.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/lines_aa.hpp"
@@ -356,6 +357,16 @@ TEST(EffectRun, TheQuickWaysOutEndTheProgramWithTheirStatus) {
     const testing::RunResult r = h.run({"--headless", "QUIT.ANM"});
     EXPECT_EQ(r.exit_code, code) << name << r.console;
   }
+  // From the menu, while recording: the script keeps the tool's line.
+  testing::Harness h;
+  h.before_start = [](Context& ctx) {
+    start_recording(ctx, ctx.platform.dos.open("REC.ANM", platform::OpenMode::kCreateRW));
+  };
+  const testing::RunResult r = h.run({"--headless", "--replay",
+                                      h.write_replay("press-label SETUP\npress-cell 62 17\npress-label System\n"
+                                                     "press-label Quit5\nidle 5\n")});
+  EXPECT_EQ(r.exit_code, 5) << r.console << r.screen;
+  EXPECT_NE(h.read_data_file("REC.ANM").find("\napp5 -1 -1 "), std::string::npos);
 }
 
 }  // namespace
