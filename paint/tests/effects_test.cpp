@@ -349,6 +349,53 @@ TEST_F(EffectTool, SoftBrushAndSoftDiscBlendTheirRimsAsTheAntiAliasedPen) {
   EXPECT_GT(soft, 0) << "a soft rim";
 }
 
+// Every brush of the group over white strokes, recorded and played back
+// in a fresh run to the same frame memory.
+TEST(EffectRun, RecordedDabsOfEveryBrushPlayBackToTheSameFrame) {
+  testing::Harness h;
+  h.write_sys_file("menu.tab",
+                   "E _pens\nE _smoth\nE _atest\nperm 1\ntool Pen pen 3\ngroup G\nset S\n"
+                   "tool Drag strset 6\ntool Smear smrset 6\ntool Wet watset 6\ntool Hint hntset 8\n"
+                   "tool Tint tntset 8\ntool Stipple stpset 5\ntool DStipple stpset2 10\ntool AirLevel naird\n"
+                   "tool EffAir nairb 10\ntool Soft aabrsh 6\n");
+  std::string replay = "press-label Pen\n";
+  for (int y = 60; y <= 340; y += 8) {
+    replay += "pic 40 " + std::to_string(y) + " 1\n";
+    for (int x = 40; x <= 470; x += 10) replay += "pic " + std::to_string(x) + " " + std::to_string(y) + " 3\n";
+    replay += "pic 470 " + std::to_string(y) + " 1\nidle 1\n";
+  }
+  int row = 50;
+  for (const char* label : {"Drag", "Smear", "Wet", "Hint", "Tint", "Stipple", "DStipple", "AirLevel", "Soft"}) {
+    replay += std::string("press-label ") + label + "\n";
+    if (std::string(label) == "DStipple") replay += "press-cell 60 12\n";  // the density, off the middle
+    if (std::string(label) == "AirLevel") replay += "press-cell 70 12\npress-label EffAir\n";
+    row += 30;
+    const std::string y = std::to_string(row);
+    replay += "pic 60 " + y + " 1\n";
+    for (int x = 60; x <= 300; x += 4) replay += "pic " + std::to_string(x) + " " + std::to_string(row + x % 7) + " 3\n";
+    replay += "pic 300 " + y + " 1\nidle 1\n";
+  }
+  h.before_start = [](Context& ctx) {
+    start_recording(ctx, ctx.platform.dos.open("REC.ANM", platform::OpenMode::kCreateRW));
+  };
+  const testing::RunResult recorded = h.run({"--headless", "--replay", h.write_replay(replay)});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console << recorded.screen;
+  const std::string script = h.read_data_file("REC.ANM");
+  for (const char* head : {"\nstrset ", "\nsmrset ", "\nwatset ", "\nhntset ", "\ntntset ", "\nstpset ", "\nstpset2 ",
+                           "\nnaird ", "\nnairb ", "\naabrsh "}) {
+    EXPECT_NE(script.find(head), std::string::npos) << head;
+  }
+  // Something between black and white: the brushes worked on the strokes.
+  int blended = 0;
+  for (const std::uint32_t p : recorded.frame) blended += (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+  EXPECT_GT(blended, 500);
+
+  h.before_start = {};
+  const testing::RunResult played = h.run({"--headless", "--replay", h.write_replay("idle 100\n"), "REC.ANM"});
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_TRUE(played.frame == recorded.frame);
+}
+
 TEST(EffectRun, TheQuickWaysOutEndTheProgramWithTheirStatus) {
   const std::pair<const char*, int> cases[] = {{"crystl", 3}, {"app4", 4}, {"app5", 5}, {"app6", 6}, {"app7", 7}};
   for (const auto& [name, code] : cases) {
