@@ -13,11 +13,6 @@ namespace {
 
 int toward(int from, int to) { return from < to ? from + 1 : (from > to ? from - 1 : from); }
 
-// A pixel that shows a guide, with the guide colour taken out.
-std::uint32_t without_guide(const PipelineParams& p, std::uint32_t x) {
-  return (x & PixelLayout::guide_bit) != 0 ? x ^ p.guide_colour : x;
-}
-
 }  // namespace
 
 Point drag_step(Point drag, Point pen) {
@@ -40,7 +35,7 @@ std::uint32_t hint_operation(const PipelineParams& p, std::uint32_t o) {
 }
 
 std::uint32_t hint_operation_guided(const PipelineParams& p, std::uint32_t o) {
-  return hint_pixel(without_guide(p, o), p.write_colour, p.tolerance);
+  return hint_pixel(guide_cleaned(p, o), p.write_colour, p.tolerance);
 }
 
 std::uint32_t tint_pixel(std::uint32_t p, std::uint32_t c, int step) {
@@ -60,7 +55,7 @@ std::uint32_t tint_operation(const PipelineParams& p, std::uint32_t o) {
 }
 
 std::uint32_t tint_operation_guided(const PipelineParams& p, std::uint32_t o) {
-  return tint_pixel(without_guide(p, o), p.write_colour, p.step);
+  return tint_pixel(guide_cleaned(p, o), p.write_colour, p.step);
 }
 
 int stipple_offset(int four_byte_sum, int size) {
