@@ -7,6 +7,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "core/undo.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "ui/dialogue_keys.hpp"
@@ -168,6 +169,7 @@ void main_loop(Context& ctx) {
       loop.fresh_start = false;
       for (;;) {
         mark_recording_turn(ctx);
+        UndoTurn turn(ctx);
         if (script_mode(ctx) == kPlayback) {
           playback_step(ctx);
         } else {
