@@ -147,6 +147,8 @@ void pad_action(Context& ctx) {
   Pixels& pixels = ctx.get<Pixels>();
   pixels.target = pixels.screen_image;
   load_drawing_state(ctx);
+  const PenEvent& pen = pen_event(ctx);
+  ctx.get<UndoJournal>().note_pad(pen.hovered || pen.lifted);
   const int throttle = ctx.get<Settings>().throttle;
   if (throttle != 0) delay(ctx, throttle);
   if (loop.stroke) {

@@ -102,7 +102,13 @@ void UndoJournal::begin_turn(Context& ctx) {
   recording_ = recording_number(ctx);
   start_ = ctx.get<ScriptState>().turn_start;
   if (recording_position(ctx) < 0) start_ = -1;
+  pad_turn_ = false;
   open_ = true;
+}
+
+void UndoJournal::note_pad(bool starts_stroke) {
+  pad_turn_ = true;
+  pad_starts_ = starts_stroke;
 }
 
 void UndoJournal::end_turn(Context& ctx) noexcept {
@@ -146,19 +152,37 @@ void UndoJournal::end_turn(Context& ctx) noexcept {
     }
     copy_.clear();
     copy_.shrink_to_fit();
-    if (entry.tiles.empty()) return;
+    const bool continues = pad_turn_ && !pad_starts_ && stroke_open_;
+    if (pad_turn_ && !continues) {
+      stroke_open_ = true;
+      stroke_entry_ = 0;
+      stroke_start_ = start_;
+    } else if (!pad_turn_) {
+      stroke_open_ = false;
+    }
+    const bool joins = continues && stroke_entry_ != 0 && !done_.empty() && done_.back().id == stroke_entry_;
+    if (entry.tiles.empty() && !joins) return;
     const ToolRecord* tool = current_tool(ctx);
     entry.label = tool != nullptr ? tool->name : "change";
     entry.picture_only = !(other_state(ctx) == other_);
     // An escape rewinds the recording to the turn's start: its lines go.
     const std::int64_t end = std::uncaught_exceptions() > 0 ? start_ : recording_position(ctx);
-    if (start_ >= 0 && end >= start_ && recording_number(ctx) == recording_) {
-      entry.recorded = !entry.picture_only && end > start_;
+    // A stroke's entry starts with the lines of its first press, even when
+    // that press changed nothing.
+    const std::int64_t start = pad_turn_ && stroke_open_ && stroke_start_ >= 0 ? stroke_start_ : start_;
+    if (start >= 0 && end >= start && recording_number(ctx) == recording_) {
+      entry.recorded = !entry.picture_only && end > start;
       entry.recording = recording_;
-      entry.start = start_;
+      entry.start = start;
       entry.end = end;
     }
-    keep(ctx, std::move(entry));
+    if (joins) {
+      merge(ctx, std::move(entry));
+    } else {
+      entry.id = next_id_++;
+      if (pad_turn_) stroke_entry_ = entry.id;
+      keep(ctx, std::move(entry));
+    }
   } catch (const std::bad_alloc&) {
     // No room to keep the action: it cannot be undone, and what is older
     // would come back wrongly over it.
@@ -172,11 +196,39 @@ void UndoJournal::end_turn(Context& ctx) noexcept {
 void UndoJournal::keep(Context& ctx, Entry entry) {
   for (const Entry& e : undone_) bytes_ -= e.bytes;
   undone_.clear();
+  bytes_ += entry.bytes;
+  done_.push_back(std::move(entry));
+  trim(ctx);
+}
+
+void UndoJournal::merge(Context& ctx, Entry entry) {
+  Entry& stroke = done_.back();
+  for (Tile& tile : entry.tiles) {
+    auto same = std::find_if(stroke.tiles.begin(), stroke.tiles.end(),
+                             [&](const Tile& t) { return t.x == tile.x && t.y == tile.y; });
+    if (same != stroke.tiles.end()) {
+      same->after = std::move(tile.after);
+    } else {
+      const std::size_t bytes = 2 * tile.before.size() * sizeof(std::uint32_t);
+      stroke.bytes += bytes;
+      bytes_ += bytes;
+      stroke.tiles.push_back(std::move(tile));
+    }
+  }
+  stroke.picture_only = stroke.picture_only || entry.picture_only;
+  if (stroke.recording == entry.recording && entry.end >= stroke.end) {
+    stroke.end = entry.end;
+    stroke.recorded = !stroke.picture_only && stroke.end > stroke.start;
+  } else {
+    stroke.recorded = false;
+  }
+  trim(ctx);
+}
+
+void UndoJournal::trim(Context& ctx) {
   const Settings& s = ctx.get<Settings>();
   const std::size_t most_actions = static_cast<std::size_t>(std::clamp(s.undos, 0, kMaxUndos));
   const std::size_t most_bytes = static_cast<std::size_t>(std::clamp(s.undomb, 0, kMaxUndoMegabytes)) << 20;
-  bytes_ += entry.bytes;
-  done_.push_back(std::move(entry));
   while (!done_.empty() && (done_.size() > most_actions || bytes_ > most_bytes)) {
     bytes_ -= done_.front().bytes;
     done_.pop_front();
@@ -206,6 +258,7 @@ bool UndoJournal::undo(Context& ctx) {
   if (done_.empty() || script_mode(ctx) == kPlayback) return false;
   Entry entry = std::move(done_.back());
   done_.pop_back();
+  stroke_open_ = false;
   apply(ctx, entry, false);
   if (entry.recorded && recording_number(ctx) == entry.recording) {
     entry.lines = cut_recorded(ctx, entry.start, entry.end);
@@ -221,6 +274,7 @@ bool UndoJournal::redo(Context& ctx) {
   if (undone_.empty() || script_mode(ctx) == kPlayback) return false;
   Entry entry = std::move(undone_.back());
   undone_.pop_back();
+  stroke_open_ = false;
   apply(ctx, entry, true);
   if (entry.recorded && recording_number(ctx) == entry.recording &&
       insert_recorded(ctx, entry.start, entry.lines)) {

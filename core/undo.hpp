@@ -69,6 +69,7 @@ class UndoJournal {
     std::int64_t end = 0;
     std::string lines;
     bool picture_only = false;  // it changed state the journal does not restore
+    long id = 0;
   };
 
   // Opens a turn: the copy of the picture. Nothing when the journal is off
@@ -77,6 +78,11 @@ class UndoJournal {
   // Closes the turn: an entry for the tiles that changed, if any. Called
   // from a destructor, also while an escape unwinds; throws nothing.
   void end_turn(Context& ctx) noexcept;
+
+  // A press in the picture, from the pad action: a press that follows
+  // the last one without the pen leaving or hovering continues its
+  // stroke, and the stroke's turns make one action.
+  void note_pad(bool starts_stroke);
 
   // The last action taken back, or the last one taken back done again.
   // False when there is none. Only while no script plays.
@@ -112,6 +118,9 @@ class UndoJournal {
   // copy of an open turn, so that the turn does not see the change.
   void apply(Context& ctx, const Entry& entry, bool after);
   void keep(Context& ctx, Entry entry);
+  // Adds a later turn of the same stroke to the last entry.
+  void merge(Context& ctx, Entry entry);
+  void trim(Context& ctx);
 
   bool open_ = false;
   int width_ = 0;
@@ -124,6 +133,14 @@ class UndoJournal {
   std::deque<Entry> done_;
   std::vector<Entry> undone_;
   std::size_t bytes_ = 0;
+  long next_id_ = 1;
+  // The stroke in progress: this turn's pad press, whether it began a
+  // stroke, and the entry (0: none yet) and script start of the stroke.
+  bool pad_turn_ = false;
+  bool pad_starts_ = false;
+  bool stroke_open_ = false;
+  long stroke_entry_ = 0;
+  std::int64_t stroke_start_ = -1;
 };
 
 // The journal's turn around one step of the main loop.

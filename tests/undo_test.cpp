@@ -1,7 +1,5 @@
-// Undo and redo: the journal over real tools' changes (each taken back and
-// done again, bit for bit), its bounds, the mask's display tint, and the
-// keys in a recorded session whose script plays back to the picture left
-// on the screen.
+// The undo journal over real tools' changes (each taken back and done
+// again, bit for bit), its bounds and the mask's display tint.
 #include "core/undo.hpp"
 
 #include <gtest/gtest.h>
