@@ -94,6 +94,7 @@ void act_on_press(Context& ctx, int region) {
   auto& loop = ctx.get<LoopState>();
   PenEvent& pen = pen_event(ctx);
   const int item = pen.item;
+  if (region != -1) ctx.get<UndoJournal>().before_action(ctx);
   if (region == -1) {
     record_printf(ctx, "\n*pad %d %d %d %d %d ", pen.hovered ? 1 : 0, pen.lifted ? 1 : 0, pen.x, pen.y,
                   pen.pressure);
@@ -148,7 +149,7 @@ void pad_action(Context& ctx) {
   pixels.target = pixels.screen_image;
   load_drawing_state(ctx);
   const PenEvent& pen = pen_event(ctx);
-  ctx.get<UndoJournal>().note_pad(pen.hovered || pen.lifted);
+  ctx.get<UndoJournal>().note_pad(ctx, pen.hovered || pen.lifted);
   const int throttle = ctx.get<Settings>().throttle;
   if (throttle != 0) delay(ctx, throttle);
   if (loop.stroke) {

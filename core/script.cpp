@@ -12,6 +12,7 @@
 #include "core/registry.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "core/undo.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/random.hpp"
 #include "ui/prompt_box.hpp"
@@ -346,6 +347,7 @@ void playback_step(Context& ctx) {
     feedback(ctx);
     return;
   }
+  if (*word != "*pad") ctx.get<UndoJournal>().before_action(ctx);
   if (*word == "*pad") {
     PenEvent& pen = pen_event(ctx);
     pen.hovered = read_tag_int(ctx) != 0;

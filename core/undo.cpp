@@ -89,31 +89,68 @@ void UndoJournal::take_copy(Context& ctx) {
   view_ = mask_view(ctx);
 }
 
-void UndoJournal::begin_turn(Context& ctx) {
-  if (open_ || ctx.get<Settings>().undos <= 0) return;
+void UndoJournal::fresh_copy(Context& ctx) {
   try {
     BarePicture bare(ctx);
     take_copy(ctx);
   } catch (const std::bad_alloc&) {
     copy_.clear();
+    has_copy_ = false;
     return;  // no room for the copy: this turn leaves no entry
   }
+  has_copy_ = true;
   other_ = other_state(ctx);
   recording_ = recording_number(ctx);
-  start_ = ctx.get<ScriptState>().turn_start;
-  if (recording_position(ctx) < 0) start_ = -1;
-  pad_turn_ = false;
-  open_ = true;
+  start_ = turn_start_;
 }
 
-void UndoJournal::note_pad(bool starts_stroke) {
+void UndoJournal::begin_turn(Context& ctx) {
+  if (open_ || ctx.get<Settings>().undos <= 0) return;
+  open_ = true;
+  pad_turn_ = false;
+  turn_start_ = recording_position(ctx) >= 0 ? ctx.get<ScriptState>().turn_start : -1;
+  // A stroke in progress keeps the copy taken before its first press.
+  if (!stroke_pending_) fresh_copy(ctx);
+}
+
+void UndoJournal::note_pad(Context& ctx, bool starts_stroke) {
+  if (!open_) return;
   pad_turn_ = true;
-  pad_starts_ = starts_stroke;
+  if (stroke_pending_ && starts_stroke) {
+    finish(ctx, stroke_end_);
+    fresh_copy(ctx);
+  }
+}
+
+void UndoJournal::before_action(Context& ctx) {
+  if (!open_ || !stroke_pending_) return;
+  finish(ctx, stroke_end_);
+  fresh_copy(ctx);
 }
 
 void UndoJournal::end_turn(Context& ctx) noexcept {
   if (!open_) return;
   open_ = false;
+  // An escape rewinds the recording to the turn's start: its lines go.
+  const std::int64_t end = std::uncaught_exceptions() > 0 ? turn_start_ : recording_position(ctx);
+  if (pad_turn_ && has_copy_) {
+    // The stroke goes on until a press that is no part of it.
+    if (!stroke_pending_) {
+      const ToolRecord* tool = current_tool(ctx);
+      stroke_label_ = tool != nullptr ? tool->name : "stroke";
+    }
+    stroke_pending_ = true;
+    stroke_end_ = end;
+    return;
+  }
+  finish(ctx, stroke_pending_ ? stroke_end_ : end);
+}
+
+void UndoJournal::finish(Context& ctx, std::int64_t end) noexcept {
+  const bool stroke = stroke_pending_;
+  stroke_pending_ = false;
+  if (!has_copy_) return;
+  has_copy_ = false;
   try {
     BarePicture bare(ctx);
     const MaskView now = mask_view(ctx);
@@ -152,37 +189,17 @@ void UndoJournal::end_turn(Context& ctx) noexcept {
     }
     copy_.clear();
     copy_.shrink_to_fit();
-    const bool continues = pad_turn_ && !pad_starts_ && stroke_open_;
-    if (pad_turn_ && !continues) {
-      stroke_open_ = true;
-      stroke_entry_ = 0;
-      stroke_start_ = start_;
-    } else if (!pad_turn_) {
-      stroke_open_ = false;
-    }
-    const bool joins = continues && stroke_entry_ != 0 && !done_.empty() && done_.back().id == stroke_entry_;
-    if (entry.tiles.empty() && !joins) return;
+    if (entry.tiles.empty()) return;
     const ToolRecord* tool = current_tool(ctx);
-    entry.label = tool != nullptr ? tool->name : "change";
+    entry.label = stroke ? stroke_label_ : tool != nullptr ? tool->name : "change";
     entry.picture_only = !(other_state(ctx) == other_);
-    // An escape rewinds the recording to the turn's start: its lines go.
-    const std::int64_t end = std::uncaught_exceptions() > 0 ? start_ : recording_position(ctx);
-    // A stroke's entry starts with the lines of its first press, even when
-    // that press changed nothing.
-    const std::int64_t start = pad_turn_ && stroke_open_ && stroke_start_ >= 0 ? stroke_start_ : start_;
-    if (start >= 0 && end >= start && recording_number(ctx) == recording_) {
-      entry.recorded = !entry.picture_only && end > start;
+    if (start_ >= 0 && end >= start_ && recording_number(ctx) == recording_) {
+      entry.recorded = !entry.picture_only && end > start_;
       entry.recording = recording_;
-      entry.start = start;
+      entry.start = start_;
       entry.end = end;
     }
-    if (joins) {
-      merge(ctx, std::move(entry));
-    } else {
-      entry.id = next_id_++;
-      if (pad_turn_) stroke_entry_ = entry.id;
-      keep(ctx, std::move(entry));
-    }
+    keep(ctx, std::move(entry));
   } catch (const std::bad_alloc&) {
     // No room to keep the action: it cannot be undone, and what is older
     // would come back wrongly over it.
@@ -198,30 +215,6 @@ void UndoJournal::keep(Context& ctx, Entry entry) {
   undone_.clear();
   bytes_ += entry.bytes;
   done_.push_back(std::move(entry));
-  trim(ctx);
-}
-
-void UndoJournal::merge(Context& ctx, Entry entry) {
-  Entry& stroke = done_.back();
-  for (Tile& tile : entry.tiles) {
-    auto same = std::find_if(stroke.tiles.begin(), stroke.tiles.end(),
-                             [&](const Tile& t) { return t.x == tile.x && t.y == tile.y; });
-    if (same != stroke.tiles.end()) {
-      same->after = std::move(tile.after);
-    } else {
-      const std::size_t bytes = 2 * tile.before.size() * sizeof(std::uint32_t);
-      stroke.bytes += bytes;
-      bytes_ += bytes;
-      stroke.tiles.push_back(std::move(tile));
-    }
-  }
-  stroke.picture_only = stroke.picture_only || entry.picture_only;
-  if (stroke.recording == entry.recording && entry.end >= stroke.end) {
-    stroke.end = entry.end;
-    stroke.recorded = !stroke.picture_only && stroke.end > stroke.start;
-  } else {
-    stroke.recorded = false;
-  }
   trim(ctx);
 }
 
@@ -245,20 +238,27 @@ void UndoJournal::apply(Context& ctx, const Entry& entry, bool after) {
       std::uint32_t* row = board_row(ctx, tile.y + y) + tile.x;
       const std::uint32_t* from = src.data() + static_cast<std::size_t>(y) * tile.width;
       for (int x = 0; x < tile.width; ++x) row[x] = untinted(from[x], now.shown, now.colour);
-      if (open_ && tile.y + y < height_) {
+      if (has_copy_ && tile.y + y < height_) {
         std::memcpy(copy_.data() + static_cast<std::size_t>(tile.y + y) * width_ + tile.x, row,
                     static_cast<std::size_t>(tile.width) * sizeof(std::uint32_t));
       }
     }
   }
-  if (open_) view_ = now;
+  if (has_copy_) view_ = now;
+}
+
+void UndoJournal::close_stroke(Context& ctx) {
+  if (!stroke_pending_) return;
+  finish(ctx, stroke_end_);
+  if (open_) fresh_copy(ctx);
 }
 
 bool UndoJournal::undo(Context& ctx) {
-  if (done_.empty() || script_mode(ctx) == kPlayback) return false;
+  if (script_mode(ctx) == kPlayback) return false;
+  close_stroke(ctx);
+  if (done_.empty()) return false;
   Entry entry = std::move(done_.back());
   done_.pop_back();
-  stroke_open_ = false;
   apply(ctx, entry, false);
   if (entry.recorded && recording_number(ctx) == entry.recording) {
     entry.lines = cut_recorded(ctx, entry.start, entry.end);
@@ -271,10 +271,11 @@ bool UndoJournal::undo(Context& ctx) {
 }
 
 bool UndoJournal::redo(Context& ctx) {
-  if (undone_.empty() || script_mode(ctx) == kPlayback) return false;
+  if (script_mode(ctx) == kPlayback) return false;
+  close_stroke(ctx);
+  if (undone_.empty()) return false;
   Entry entry = std::move(undone_.back());
   undone_.pop_back();
-  stroke_open_ = false;
   apply(ctx, entry, true);
   if (entry.recorded && recording_number(ctx) == entry.recording &&
       insert_recorded(ctx, entry.start, entry.lines)) {

@@ -69,7 +69,6 @@ class UndoJournal {
     std::int64_t end = 0;
     std::string lines;
     bool picture_only = false;  // it changed state the journal does not restore
-    long id = 0;
   };
 
   // Opens a turn: the copy of the picture. Nothing when the journal is off
@@ -79,10 +78,14 @@ class UndoJournal {
   // from a destructor, also while an escape unwinds; throws nothing.
   void end_turn(Context& ctx) noexcept;
 
-  // A press in the picture, from the pad action: a press that follows
-  // the last one without the pen leaving or hovering continues its
-  // stroke, and the stroke's turns make one action.
-  void note_pad(bool starts_stroke);
+  // A press in the picture, from the pad action before the stroke paints.
+  // A press that follows the last one without the pen leaving or hovering
+  // continues its stroke: the stroke's turns make one action, compared
+  // with the one copy taken before its first press.
+  void note_pad(Context& ctx, bool starts_stroke);
+  // Any other press or script line, before it acts: a stroke in progress
+  // ends there.
+  void before_action(Context& ctx);
 
   // The last action taken back, or the last one taken back done again.
   // False when there is none. Only while no script plays.
@@ -117,9 +120,14 @@ class UndoJournal {
   // Puts the tiles' before (or after) pixels on the screen, and into the
   // copy of an open turn, so that the turn does not see the change.
   void apply(Context& ctx, const Entry& entry, bool after);
+  void fresh_copy(Context& ctx);
+  // The entry for what changed since the copy; `end` is where its lines
+  // end in the recording.
+  void finish(Context& ctx, std::int64_t end) noexcept;
+  // Makes the stroke in progress an entry (and takes a new copy for the
+  // open turn).
+  void close_stroke(Context& ctx);
   void keep(Context& ctx, Entry entry);
-  // Adds a later turn of the same stroke to the last entry.
-  void merge(Context& ctx, Entry entry);
   void trim(Context& ctx);
 
   bool open_ = false;
@@ -133,14 +141,14 @@ class UndoJournal {
   std::deque<Entry> done_;
   std::vector<Entry> undone_;
   std::size_t bytes_ = 0;
-  long next_id_ = 1;
-  // The stroke in progress: this turn's pad press, whether it began a
-  // stroke, and the entry (0: none yet) and script start of the stroke.
+  bool has_copy_ = false;
+  std::int64_t turn_start_ = -1;  // where the open turn's lines start
+  // This turn's press was in the picture; a stroke's copy is held across
+  // its presses, with the name of its tool and where its lines end.
   bool pad_turn_ = false;
-  bool pad_starts_ = false;
-  bool stroke_open_ = false;
-  long stroke_entry_ = 0;
-  std::int64_t stroke_start_ = -1;
+  bool stroke_pending_ = false;
+  std::string stroke_label_;
+  std::int64_t stroke_end_ = -1;
 };
 
 // The journal's turn around one step of the main loop.

@@ -38,8 +38,10 @@ TEST(UndoKeys, AStrokeUndoneWhileRecordingLeavesTheRecording) {
     register_tools(ctx, kPensTools);
     register_tools(ctx, kPressureTools);
     start_recording(ctx, ctx.platform.dos.open("stroke.anm", platform::OpenMode::kCreateRW));
+    // Ctrl-Z once the pen is up after the third stroke (the first two are
+    // in the journal; the third is open until the next press).
     ctx.platform.keyboard.set_pump([&] {
-      if (typed || !ctx.get<LoopState>().waiting_for_hit || ctx.get<UndoJournal>().done().size() < 3 ||
+      if (typed || !ctx.get<LoopState>().waiting_for_hit || ctx.get<UndoJournal>().done().size() < 2 ||
           ctx.get<PenState>().status == kPenPressed) {
         return;
       }
