@@ -20,6 +20,7 @@
 #include "display/board.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "display/video.hpp"
 #include "ui/messages.hpp"
 #include "input/tests/input_fixture.hpp"
 #include "paint/mask.hpp"
@@ -297,6 +298,40 @@ TEST_F(VideoTools, TheOverlayShowsTheVideoThroughAndTheNormalDisplayGivesTheInpu
   EXPECT_EQ(record().control_word & (control_bit::kSourceVideo | control_bit::kSourceOverlay), 0);
   EXPECT_EQ(record().input, 2);
   EXPECT_EQ(record().control_word & control_bit::kGenlock, 0) << "genlock follows its toggle again";
+}
+
+TEST_F(VideoTools, TheSnapsGrabTheVideoUnderAHiddenMaskAndGoBackToThePicture) {
+  struct Case {
+    std::string script;
+    bool grabs;
+  };
+  const Case cases[] = {
+      {"\nsnap -1 -1 ", true},
+      {"\nfcsnap -1 -1 " + press_at(5, 5), true},
+      {"\nfocus -1 -1 " + press_at(5, 5), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) at(x, y) = (x + y) % 5 == 0 ? kMask : 0x00102030;
+    }
+    show_mask(*ctx);
+    const std::vector<std::uint32_t> shown_picture = memory();
+    ASSERT_TRUE(play(c.script));
+    EXPECT_EQ(record().control_word & (control_bit::kSourceVideo | control_bit::kSourceOverlay), 0);
+    if (!c.grabs) {
+      EXPECT_TRUE(memory() == shown_picture);
+      hide_mask(*ctx);
+      continue;
+    }
+    EXPECT_FALSE(ctx->get<StatusLine>().links().mask_shown());
+    const VideoAdjust adjust = video_adjust(record());
+    for (int y = 0; y < 400; y += 7) {
+      for (int x = 0; x < kScreenWidth; x += 5) {
+        ASSERT_EQ(at(x, y), test_card_pixel(x, y, 400, adjust) | ((x + y) % 5 == 0 ? kMask : 0)) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(VideoTools, TheColourControlsPreviewOnLiveVideoAndACancelRestoresTheDefault) {
