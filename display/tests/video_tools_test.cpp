@@ -484,3 +484,28 @@ TEST_F(VideoTools, TheOverlayKeyUnderAShownMaskLeavesEveryColourAsItWas) {
 
 }  // namespace
 }  // namespace pictra
+
+namespace pictra {
+namespace {
+
+TEST(VideoStartUp, TheMenusOpenerReadsTheFileAndReportsABadOneOnTheConsole) {
+  testing::Harness h;
+  h.write_sys_file("BOARD.CFG", board_cfg(0, 0, 150, 0, 0, 0, 0));
+  const testing::RunResult good = h.run({"--headless"});
+  ASSERT_EQ(good.exit_code, 0) << good.console;
+  EXPECT_EQ(good.console.find("BOARD.CFG"), std::string::npos) << good.console;
+  int line_start = -1;
+  for (const auto& w : good.port_writes) {
+    if (w.port == 0x220 + board_port::kLineStart) line_start = w.value;
+  }
+  EXPECT_EQ(line_start, 256 - 150);
+
+  h.write_sys_file("BOARD.CFG", board_cfg(0, 0, 150, 0, 0, 0, 0).substr(0, 15));
+  const testing::RunResult bad = h.run({"--headless"});
+  ASSERT_EQ(bad.exit_code, 0) << bad.console;
+  EXPECT_NE(bad.console.find("BOARD.CFG cannot be read; the video settings stay as they are."), std::string::npos)
+      << bad.console;
+}
+
+}  // namespace
+}  // namespace pictra
