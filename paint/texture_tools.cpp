@@ -5,6 +5,7 @@
 
 #include "core/context.hpp"
 #include "core/group_tables.hpp"
+#include "core/interaction.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
@@ -22,6 +23,7 @@
 #include "shapes/entry_support.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
+#include "ui/text_screen_layout.hpp"
 
 namespace pictra {
 
@@ -171,8 +173,15 @@ bool capture_box(Context& ctx) {
 
 // The texture a brush paints with: the current one, or, when there is none
 // or the artist takes a new one ("~texturo"), one from a dragged box.
+// The answer is a press recorded with the script.
 bool texture_to_use(Context& ctx) {
-  if (has_texture(ctx) && !ask(ctx, "~texturo")) return true;
+  if (has_texture(ctx)) {
+    show_unless_playback(ctx, {"~texturo", "~okpromp"});
+    wait_release(ctx);
+    const bool take_new = read_answer(ctx) == kPromptRegion;
+    clear_prompt(ctx);
+    if (!take_new) return true;
+  }
   return capture_box(ctx);
 }
 
