@@ -1,6 +1,7 @@
 #include "paint/texture_tools.hpp"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/context.hpp"
@@ -11,6 +12,7 @@
 #include "display/status_line.hpp"
 #include "image/cells.hpp"
 #include "input/pen.hpp"
+#include "outline/halo.hpp"
 #include "paint/brush_tools.hpp"
 #include "paint/brushes.hpp"
 #include "paint/lines_pipeline.hpp"
@@ -173,10 +175,15 @@ bool capture_box(Context& ctx) {
 
 // The texture a brush paints with: the current one, or, when there is none
 // or the artist takes a new one ("~texturo"), one from a dragged box.
-// The answer is a press recorded with the script.
-bool texture_to_use(Context& ctx) {
+// The answer is a press recorded with the script. `head`, when given, is
+// shown above the question.
+bool texture_to_use(Context& ctx, std::string_view head = {}) {
   if (has_texture(ctx)) {
-    show_unless_playback(ctx, {"~texturo", "~okpromp"});
+    if (head.empty()) {
+      show_unless_playback(ctx, {"~texturo", "~okpromp"});
+    } else {
+      show_unless_playback(ctx, {head, "~texturo", "~okpromp"});
+    }
     wait_release(ctx);
     const bool take_new = read_answer(ctx) == kPromptRegion;
     clear_prompt(ctx);
@@ -255,9 +262,31 @@ void celbrsh_tool(Context& ctx) {
   choose_drawing_tool(ctx, kCelbrsh);
 }
 
+// The texture fill: the texture (kept or taken anew), the area traced with
+// the region dialogue, then the press where the texture's corner lies; the
+// area's outlines are filled with the texture from there.
+void texfill_tool(Context& ctx) {
+  if (!texture_to_use(ctx, "~qtexfil")) return;
+  const TracedOutlines area = region_dialogue(ctx, "~texturn");
+  if (!area) {
+    show_and_wait(ctx, {"~sysmem2"});
+    return;
+  }
+  entry::message(ctx, {"~texturl"});
+  while (entry::press(ctx) != entry::kPad) {
+  }
+  const Point origin = entry::press_point(ctx);
+  entry::done(ctx);
+  show_unless_playback(ctx, {"~texturi"});
+  painting_preparation(ctx, current_mode_settings(ctx));
+  fill_outlines_with_texture(ctx, area.first(), origin);
+  clear_prompt(ctx);
+}
+
 const ToolEntry kTextureTools[] = {
     {fndtex_tool, "fndtex"}, {dupbsh_tool, "dupbsh"}, {randtex_tool, "randtex"}, {oldtex_tool, "oldtex"},
-    {dotile_tool, "dotile"}, {stir_tool, "stir"},     {celbrsh_tool, "celbrsh"}, {nullptr, ""},
+    {dotile_tool, "dotile"}, {stir_tool, "stir"},     {texfill_tool, "texfill"}, {celbrsh_tool, "celbrsh"},
+    {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -58,9 +58,10 @@ const char* const kMenu =
     "tool Old oldtex 6\n"
     "tool Tile dotile\n"
     "tool Stir stir 6\n"
-    "tool Cell celbrsh\n";
+    "tool Cell celbrsh\n"
+    "tool Fill texfill\n";
 
-enum Row { kFind, kDup, kRandom, kOld, kTile, kStir, kCell };
+enum Row { kFind, kDup, kRandom, kOld, kTile, kStir, kCell, kFill };
 
 struct Session {
   Harness h;
@@ -219,6 +220,29 @@ TEST(TextureTools, TinyTexturesStillGiveASizeAndCellTexturesNeedACell) {
   EXPECT_EQ(colour_at(r, 100, 300), pattern(300, 200));
   EXPECT_EQ(colour_at(r, 101, 300), pattern(101, 300));
   EXPECT_EQ(colour_at(r, 100, 301), pattern(100, 301));
+}
+
+TEST(TextureTools, TextureFillFillsTheDrawnAreaFromThePressedCorner) {
+  Session s;
+  s.tool(kFill);
+  s.box(300, 100, 330, 130);  // no texture yet: the box at once
+  // The area, drawn freehand (the dialogue's mode while recording).
+  s.pen.to_picture();
+  s.pen.hovers(3, 100, 200);
+  for (const auto& [x, y] : {std::pair{100, 200}, {200, 200}, {200, 300}, {100, 300}}) s.pen.sample(3, x, y);
+  s.pen.hovers(3, 100, 300);
+  s.pen.press_menu(7, 8);  // done
+  s.pen.press_picture(150, 250);  // where the texture's corner lies
+  const RunResult r = s.run(true);
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  const auto filled = [](int x, int y) { return pattern(300 + wrap_mod(x - 150, 31), 100 + wrap_mod(y - 250, 31)); };
+  for (const auto& [x, y] : {std::pair{150, 250}, {160, 262}, {110, 210}, {190, 290}, {181, 281}}) {
+    EXPECT_EQ(colour_at(r, x, y), filled(x, y)) << x << "," << y;
+  }
+  for (const auto& [x, y] : {std::pair{95, 250}, {150, 305}, {205, 250}, {150, 195}}) {
+    EXPECT_EQ(colour_at(r, x, y), pattern(x, y)) << x << "," << y;
+  }
+  s.play_back(r);
 }
 
 TEST(TextureTools, StirOnlyExchangesColoursNearThePen) {
