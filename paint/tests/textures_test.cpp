@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/arith.hpp"
@@ -241,6 +242,27 @@ TEST_F(TexturePaintTest, TheTextureInteriorAndTheTextureFillPaintTheTextureInSte
   EXPECT_EQ(pixel(345, 100), pattern(345, 100)) << "nothing outside";
   EXPECT_EQ(pixel(400, 155), pattern(400, 155)) << "no shadow, no stroke";
   store.free_node(entry, RecordKind::kEntry);
+}
+
+TEST_F(TexturePaintTest, WithoutATextureTheInteriorSaysSoAndFillsWithColour) {
+  testing::MessageList texts = testing::prompt_texts();
+  texts.push_back({"polyt", "No texture: filling with colour."});
+  h.write_sys_file("prompt.err", testing::index_file(texts, "~PRM\n"));
+  using testing_polygons::Polygon;
+  Polygon square({{{100, 100}, {200, 100}, {200, 200}, {100, 200}}});
+  PolyLook& look = ctx->get<OutlineRenderState>().look;
+  look.interior_mode = interior_mode::kTexture;
+  std::string shown;
+  tablet->press();  // the acknowledgement
+  tablet->on_read = [&] {
+    if (shown.empty()) shown = box();
+  };
+  ctx->get<ColourState>().current = 0x00FF00;
+  prepare();
+  render_outline(*ctx, square.header(), 2);
+  EXPECT_NE(shown.find("No texture: filling with colour."), std::string::npos) << shown;
+  EXPECT_EQ(look.interior_mode, interior_mode::kColour);
+  EXPECT_EQ(pixel(150, 150) & 0x00FFFFFF, 0x00FF00u);
 }
 
 TEST_F(TexturePaintTest, ACellTextureIsRegisteredAtThePictureCorner) {
