@@ -32,18 +32,18 @@ int repeat_period(std::span<const std::uint32_t> pixels, int w, int h, bool vert
   const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]; };
   for (int p = kMinRepeat; p <= n / 2; ++p) {
     // Every pixel against the one p further on: the sum of the largest
-    // component differences, in 64 bits, against the tolerance per pair.
-    std::int64_t sum = 0;
-    std::int64_t pairs = 0;
+    // component differences, in 64 bits, against the tolerance per pair
+    // (a shift is given up as soon as the sum is past it).
     const int xs = vertical ? w : w - p;
     const int ys = vertical ? h - p : h;
-    for (int y = 0; y < ys; ++y) {
+    const std::int64_t limit = static_cast<std::int64_t>(xs) * ys * kRepeatTolerance;
+    std::int64_t sum = 0;
+    for (int y = 0; y < ys && sum <= limit; ++y) {
       for (int x = 0; x < xs; ++x) {
         sum += largest_component_difference(at(x, y), vertical ? at(x, y + p) : at(x + p, y));
       }
     }
-    pairs = static_cast<std::int64_t>(xs) * ys;
-    if (sum <= pairs * kRepeatTolerance) return p;
+    if (sum <= limit) return p;
   }
   return 0;
 }
@@ -147,8 +147,14 @@ bool capture_texture(Context& ctx, int x, int y, TextureSize size) {
   if (tile) {
     {
       SavedPipeline saved(px.pipeline());
-      CopyEnds ends(px, *px.screen_image, *tile);
+      // What lies off the picture reads as the background colour.
+      Image* const target = px.target;
+      px.target = tile.get();
       px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
+      px.pipeline().set_write_colour(px.background_colour);
+      px.fill_rectangle(0, 0, size.width - 1, size.height - 1);
+      px.target = target;
+      CopyEnds ends(px, *px.screen_image, *tile);
       px.copy.mirror = false;
       px.copy.row_order = false;
       px.set_block(x, y, x + size.width - 1, y + size.height - 1);
