@@ -2,9 +2,13 @@
 // The outline editor's and the halo tools join the table as they land.
 #include "core/group_tables.hpp"
 #include "core/tool.hpp"
+#include "image/cell_tools.hpp"
 
 namespace pictra {
 
-const ToolEntry kPolyTools[] = {{nullptr, ""}};
+const ToolEntry kPolyTools[] = {
+    {putcel2, "putcel2"},
+    {nullptr, ""},
+};
 
 }  // namespace pictra

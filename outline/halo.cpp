@@ -12,6 +12,7 @@
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
+#include "outline/groups.hpp"
 #include "outline/render.hpp"
 #include "outline/trig.hpp"
 #include "shapes/curves.hpp"
@@ -364,12 +365,18 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
   const bool scripted = script_mode(ctx) != kInteractive;
   if (scripted) state.region_mode = HaloMode::kFreehand;
   TracedOutlines current(ctx, nullptr);
+  // The outlines so far, highlighted after every change (and taken off
+  // before the dialogue returns, or by an escape).
+  OutlineHighlight highlight(ctx);
   bool current_is_last = false;
   bool edit = false;
   for (;;) {
+    highlight.show_list(current.first());
     entry::message(ctx, {prompt, mode_message(state.region_mode)});
     const int region = entry::press(ctx);
     const Point at = entry::press_point(ctx);
+    // Off while the dialogue reads the picture or changes the outlines.
+    highlight.erase();
     if (region == kPad) {
       if (state.region_mode == HaloMode::kTrace) {
         std::vector<ChainPoint> points = script_mode(ctx) == kPlayback
@@ -423,6 +430,7 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
       if (!ok) show_and_wait(ctx, {"~sysmem"});
     }
   }
+  highlight.erase();
   entry::done(ctx);
   if (!kept(current.first())) return TracedOutlines(ctx, nullptr);
   if (edit && state.edit_panel) {
