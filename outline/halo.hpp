@@ -4,7 +4,7 @@
 //
 // How a tool calls it:
 //
-//   TracedOutlines outlines = region_dialogue(ctx, "~texfa");
+//   TracedOutlines outlines = region_dialogue(ctx, "~cellan");
 //   if (!outlines) return;                      // nothing kept: no outline
 //   const PolygonHeader& first = *outlines.first()->look()->polygon;
 //   ...                                         // the tool may change or free
