@@ -3,11 +3,13 @@
 #include "core/group_tables.hpp"
 #include "core/tool.hpp"
 #include "image/cell_tools.hpp"
+#include "outline/halo_tools.hpp"
 
 namespace pictra {
 
 const ToolEntry kPolyTools[] = {
-    {putcel2, "putcel2"},
+    {putcel2, "putcel2"}, {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {deltwn, "deltwn"},
+    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {choke, "choke"},
     {nullptr, ""},
 };
 

@@ -15,6 +15,7 @@
 #include "outline/groups.hpp"
 #include "outline/render.hpp"
 #include "outline/trig.hpp"
+#include "outline/tween.hpp"
 #include "shapes/curves.hpp"
 #include "shapes/entry.hpp"
 #include "shapes/entry_support.hpp"
@@ -107,6 +108,9 @@ std::int16_t clamp16(long v) { return static_cast<std::int16_t>(std::clamp<long>
 void release_halo_memory(Context& ctx) {
   HaloState& s = halo_state(ctx);
   if (s.last_traced != nullptr) ctx.get<RecordStore>().free_list(s.last_traced, RecordKind::kEntryList, true);
+  TweenState& t = ctx.get<TweenState>();
+  t.tween = Tween{};
+  t.have = false;
 }
 
 long trace_budget(int width, int height) { return 8L * std::max(width, 1) * std::max(height, 1); }

@@ -82,7 +82,7 @@ struct HaloState {
   std::function<void(Context&, ListNode*&)> edit_panel;
 };
 
-// What freeit gives up: the last traced list.
+// What freeit gives up: the last traced list and the current tween.
 void release_halo_memory(Context& ctx);
 
 // ---- Kernels and steps shared with the shape dialogue ----
