@@ -303,6 +303,25 @@ std::vector<ChainPoint> figure_points(Context& ctx, int line, int column) {
   return out;
 }
 
+// The tween figure: the start shapes of the current tween, a contour each
+// (in pixels); "~tweene" when there is no tween.
+std::vector<std::vector<ChainPoint>> tween_figure(Context& ctx) {
+  std::vector<std::vector<ChainPoint>> out;
+  const TweenState& t = ctx.get<TweenState>();
+  if (!t.have) {
+    show_and_wait(ctx, {"~tweene"});
+    return out;
+  }
+  for (const TweenRecord& r : t.tween.records) {
+    for (const auto& contour : r.contours) {
+      std::vector<ChainPoint> c;
+      for (const TweenPoint& p : contour) c.push_back({scale(p.x1, kStoredScaleN, kStoredScaleD), scale(p.y1, kStoredScaleN, kStoredScaleD)});
+      if (!c.empty()) out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
 // ---- The region dialogue ----
 
 constexpr int kPad = entry::kPad;
@@ -425,13 +444,23 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
       current_is_last = false;
     } else if ((line == 2 || line == 3) && state.region_mode == HaloMode::kShape) {
       const int g = pen_column(ctx, at.x);
-      std::vector<ChainPoint> points = figure_points(ctx, line, g);
-      if (points.empty()) continue;
-      ListNode* list = current.release();
-      const bool ok = store_contour(ctx, list, points, true);
-      current = TracedOutlines(ctx, list);
-      current_is_last = false;
-      if (!ok) show_and_wait(ctx, {"~sysmem"});
+      std::vector<std::vector<ChainPoint>> figures;
+      if (line == 3 && g >= 19 && g <= 27) {
+        figures = tween_figure(ctx);
+      } else {
+        figures.push_back(figure_points(ctx, line, g));
+      }
+      for (const auto& points : figures) {
+        if (points.empty()) continue;
+        ListNode* list = current.release();
+        const bool ok = store_contour(ctx, list, points, true);
+        current = TracedOutlines(ctx, list);
+        current_is_last = false;
+        if (!ok) {
+          show_and_wait(ctx, {"~sysmem"});
+          break;
+        }
+      }
     }
   }
   highlight.erase();
