@@ -9,7 +9,7 @@ namespace pictra {
 
 const ToolEntry kPolyTools[] = {
     {putcel2, "putcel2"}, {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {deltwn, "deltwn"},
-    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {choke, "choke"},
+    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {choke, "choke"},     {showseq, "showseq"},
     {nullptr, ""},
 };
 

@@ -8,8 +8,12 @@
 #include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/interaction.hpp"
+#include "core/recovery.hpp"
+#include "core/script.hpp"
+#include "core/timing.hpp"
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
+#include "input/tablet.hpp"
 #include "outline/choke.hpp"
 #include "outline/groups.hpp"
 #include "outline/halo.hpp"
@@ -164,6 +168,39 @@ void savetwn(Context& ctx) {
     return;
   }
   show_and_wait(ctx, {"~tweenm"});
+}
+
+// ---- showseq ----
+
+void showseq(Context& ctx) {
+  wait_release(ctx);
+  ListNode* group = pick_group(ctx, "~qplyhk");
+  if (group == nullptr) return;
+  // The sequence only shows (the highlight comes off again), so a played
+  // script has nothing to wait for: only the pick is in the script.
+  if (script_mode(ctx) != kPlayback) {
+    show(ctx, {"~qplyhl", "~qplyhm"});
+    OutlineHighlight highlight(ctx);
+    bool stop = false;
+    while (!stop) {
+      bool any = false;
+      for (ListNode* e = group->entries(); e != nullptr && !stop; e = e->next) {
+        if (e->look() == nullptr) continue;
+        any = true;
+        highlight.show_outline(*e->look());
+        // Half a second each, the pen read every twentieth.
+        for (int t = 0; t < 10 && !stop; ++t) {
+          if (esc_pressed(ctx)) escape(ctx);
+          delay(ctx, 5);
+          stop = read_pen(ctx) == kPenPressed;
+        }
+      }
+      if (!any) break;
+    }
+    highlight.erase();
+    wait_release(ctx);
+  }
+  show_unless_playback(ctx, {"~plyhn"});
 }
 
 // ---- choke ----

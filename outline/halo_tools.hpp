@@ -19,6 +19,9 @@ void deltwn(Context& ctx);
 void loadtwn(Context& ctx);
 // Writes the current tween to a TWN file, through a temporary beside it.
 void savetwn(Context& ctx);
+// Shows the outlines of a picked group one after another, round and round,
+// until a press.
+void showseq(Context& ctx);
 // Chokes or spreads picked outlines or contours of a group.
 void choke(Context& ctx);
 

@@ -123,5 +123,22 @@ TEST_F(HaloToolsRun, ChokeShrinksThePickedOutline) {
   EXPECT_NEAR(hi_x, 1915, 10);
 }
 
+TEST_F(HaloToolsRun, ShowseqShowsInTurnUntilAPressAndLeavesThePicture) {
+  group_of({{100, 100}, {200, 100}, {200, 160}, {100, 160}}, 0x00FF0000);
+  group_of({{300, 100}, {350, 100}, {350, 160}}, 0x00FF0000);
+  fill_random(3);
+  const auto before = picture();
+  hover(100, 130);
+  press(100, 130);  // picks the first group
+  bool shown = false;
+  watch = [&] { shown |= box().find("in turn") != std::string::npos; };
+  for (int i = 0; i < 25; ++i) hover(400, 300);
+  press(400, 300);  // stops it
+  run(showseq);
+  EXPECT_TRUE(shown);
+  EXPECT_NE(box().find("let go"), std::string::npos);
+  EXPECT_EQ(picture(), before);
+}
+
 }  // namespace
 }  // namespace pictra::testing
