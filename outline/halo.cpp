@@ -12,8 +12,10 @@
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
+#include "outline/groups.hpp"
 #include "outline/render.hpp"
 #include "outline/trig.hpp"
+#include "outline/tween.hpp"
 #include "shapes/curves.hpp"
 #include "shapes/entry.hpp"
 #include "shapes/entry_support.hpp"
@@ -106,6 +108,9 @@ std::int16_t clamp16(long v) { return static_cast<std::int16_t>(std::clamp<long>
 void release_halo_memory(Context& ctx) {
   HaloState& s = halo_state(ctx);
   if (s.last_traced != nullptr) ctx.get<RecordStore>().free_list(s.last_traced, RecordKind::kEntryList, true);
+  TweenState& t = ctx.get<TweenState>();
+  t.tween = Tween{};
+  t.have = false;
 }
 
 long trace_budget(int width, int height) { return 8L * std::max(width, 1) * std::max(height, 1); }
@@ -298,6 +303,25 @@ std::vector<ChainPoint> figure_points(Context& ctx, int line, int column) {
   return out;
 }
 
+// The tween figure: the start shapes of the current tween, a contour each
+// (in pixels); "~tweene" when there is no tween.
+std::vector<std::vector<ChainPoint>> tween_figure(Context& ctx) {
+  std::vector<std::vector<ChainPoint>> out;
+  const TweenState& t = ctx.get<TweenState>();
+  if (!t.have) {
+    show_and_wait(ctx, {"~tweene"});
+    return out;
+  }
+  for (const TweenRecord& r : t.tween.records) {
+    for (const auto& contour : r.contours) {
+      std::vector<ChainPoint> c;
+      for (const TweenPoint& p : contour) c.push_back({scale(p.x1, kStoredScaleN, kStoredScaleD), scale(p.y1, kStoredScaleN, kStoredScaleD)});
+      if (!c.empty()) out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
 // ---- The region dialogue ----
 
 constexpr int kPad = entry::kPad;
@@ -364,12 +388,18 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
   const bool scripted = script_mode(ctx) != kInteractive;
   if (scripted) state.region_mode = HaloMode::kFreehand;
   TracedOutlines current(ctx, nullptr);
+  // The outlines so far, highlighted after every change (and taken off
+  // before the dialogue returns, or by an escape).
+  OutlineHighlight highlight(ctx);
   bool current_is_last = false;
   bool edit = false;
   for (;;) {
+    highlight.show_list(current.first());
     entry::message(ctx, {prompt, mode_message(state.region_mode)});
     const int region = entry::press(ctx);
     const Point at = entry::press_point(ctx);
+    // Off while the dialogue reads the picture or changes the outlines.
+    highlight.erase();
     if (region == kPad) {
       if (state.region_mode == HaloMode::kTrace) {
         std::vector<ChainPoint> points = script_mode(ctx) == kPlayback
@@ -414,15 +444,26 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
       current_is_last = false;
     } else if ((line == 2 || line == 3) && state.region_mode == HaloMode::kShape) {
       const int g = pen_column(ctx, at.x);
-      std::vector<ChainPoint> points = figure_points(ctx, line, g);
-      if (points.empty()) continue;
-      ListNode* list = current.release();
-      const bool ok = store_contour(ctx, list, points, true);
-      current = TracedOutlines(ctx, list);
-      current_is_last = false;
-      if (!ok) show_and_wait(ctx, {"~sysmem"});
+      std::vector<std::vector<ChainPoint>> figures;
+      if (line == 3 && g >= 19 && g <= 27) {
+        figures = tween_figure(ctx);
+      } else {
+        figures.push_back(figure_points(ctx, line, g));
+      }
+      for (const auto& points : figures) {
+        if (points.empty()) continue;
+        ListNode* list = current.release();
+        const bool ok = store_contour(ctx, list, points, true);
+        current = TracedOutlines(ctx, list);
+        current_is_last = false;
+        if (!ok) {
+          show_and_wait(ctx, {"~sysmem"});
+          break;
+        }
+      }
     }
   }
+  highlight.erase();
   entry::done(ctx);
   if (!kept(current.first())) return TracedOutlines(ctx, nullptr);
   if (edit && state.edit_panel) {

@@ -4,7 +4,7 @@
 //
 // How a tool calls it:
 //
-//   TracedOutlines outlines = region_dialogue(ctx, "~texfa");
+//   TracedOutlines outlines = region_dialogue(ctx, "~cellan");
 //   if (!outlines) return;                      // nothing kept: no outline
 //   const PolygonHeader& first = *outlines.first()->look()->polygon;
 //   ...                                         // the tool may change or free
@@ -82,7 +82,7 @@ struct HaloState {
   std::function<void(Context&, ListNode*&)> edit_panel;
 };
 
-// What freeit gives up: the last traced list.
+// What freeit gives up: the last traced list and the current tween.
 void release_halo_memory(Context& ctx);
 
 // ---- Kernels and steps shared with the shape dialogue ----

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/arith.hpp"
 #include "display/pixels.hpp"
 #include "outline/records.hpp"
+#include "shapes/entry.hpp"
 #include "shapes/tests/shapes_fixture.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -146,6 +148,29 @@ TEST_F(RegionDialogue, FreehandContourPlaysBackFromItsScript) {
   run(dialogue_tool);
   EXPECT_EQ(escapes, 0);
   EXPECT_EQ(g_result, drawn);
+}
+
+TEST_F(RegionDialogue, LastFiguresBecomeClosedContours) {
+  ShapeState& shapes = ctx->get<ShapeState>();
+  shapes.last_box = BoxFigure{10, 20, 40, 60, 25, 40};
+  shapes.last_circle = CircleFigure{200, 200, 40};
+  prompt_press_at(4, 30);  // shapes
+  prompt_press_at(2, 5);   // the last box
+  prompt_press_at(2, 12);  // the last circle
+  prompt_press_at(3, 22);  // the tween: there is none
+  press(300, 300);         // its acknowledgement
+  prompt_press(8);
+  run(dialogue_tool);
+  ASSERT_TRUE(g_had_result);
+  ASSERT_EQ(g_result.size(), 2u);
+  EXPECT_EQ(g_result[0], (std::vector<std::pair<int, int>>{{100, 200}, {400, 200}, {400, 600}, {100, 600}, {100, 200}}));
+  // 2 (r / 8 + 16) points round the circle, and the first again.
+  EXPECT_EQ(g_result[1].size(), 2u * (40 / 8 + 16) + 1);
+  EXPECT_EQ(g_result[1].front(), (std::pair<int, int>{2000 + 10 * aspect_x(40, 17, 20), 2000}));
+  for (const auto& [x, y] : g_result[1]) {
+    EXPECT_LE(std::abs(y - 2000), 400);
+    EXPECT_LE(std::abs(x - 2000), 10 * aspect_x(40, 17, 20));
+  }
 }
 
 }  // namespace
