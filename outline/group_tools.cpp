@@ -15,9 +15,11 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "input/pen.hpp"
+#include "outline/bitmap_text_tools.hpp"
 #include "outline/groups.hpp"
 #include "outline/pgn.hpp"
 #include "outline/render.hpp"
+#include "outline/user_font.hpp"
 #include "outline/vex.hpp"
 #include "platform/dos.hpp"
 #include "ui/dialogue.hpp"
@@ -251,6 +253,80 @@ void savxgrp(Context& ctx) {
   show(ctx, {"~plyfili"});
 }
 
+namespace {
+
+// Stores the outline as the letter `code` of the user font (a letter the
+// library has already is replaced only with text line 5).
+void store_letter(Context& ctx, const LookRecord& look, int code) {
+  platform::Dos& dos = ctx.platform.dos;
+  const std::string path = font_directory(ctx) + "USERFONT.FLB";
+  const std::optional<std::vector<std::uint8_t>> library = read_whole(dos, path);
+  if (!library) {
+    show_and_wait(ctx, {"~polsavb"});
+    return;
+  }
+  const Pixels& px = ctx.get<Pixels>();
+  const UserGlyphMade glyph = make_user_glyph(*look.polygon, px.aspx, px.aspy);
+  if (!glyph.message.empty()) {
+    show_and_wait(ctx, {glyph.message});
+    return;
+  }
+  const UserFontStored stored = store_user_letter(*library, code, glyph.glyph);
+  if (!stored.message.empty()) {
+    show_and_wait(ctx, {stored.message});
+    return;
+  }
+  if (user_font_has_letter(*library, code)) {
+    show_unless_playback(ctx, {"~fonte7"});
+    if (!prompt_line(ctx, outline_press(ctx), {5})) return;
+  }
+  show_unless_playback(ctx, {"~fonte8"});
+  if (!save_whole(dos, path, stored.library)) show_and_wait(ctx, {"~polsavb"});
+}
+
+// The letter typed for an outline: a code of 0-127, or nothing.
+std::optional<int> typed_code(Context& ctx) {
+  show_unless_playback(ctx, {"~formc"});
+  set_text_cursor(ctx, kPromptLeft + 29, prompt_screen_row(0));
+  const std::string typed = read_line(ctx, 1);
+  if (typed.empty()) return std::nullopt;
+  const int code = static_cast<unsigned char>(typed[0]);
+  if (code > 127) return std::nullopt;
+  return code;
+}
+
+}  // namespace
+
+void savflb(Context& ctx) {
+  ListNode* group = pick_group(ctx, "~plyfill");
+  if (group == nullptr) return;
+  OutlineDisplay& display = ctx.get<OutlineDisplay>();
+  OutlineHighlight shown(ctx);
+  for (;;) {
+    show_unless_playback(ctx, {"~formb"});
+    shown.show_list(group->entries());
+    const int region = outline_press(ctx);
+    if (region == kPromptRegion) break;
+    const PenEvent& pen = pen_event(ctx);
+    const OutlineHit hit = region == kPadArea ? hit_outline(group->entries(), pen.x, pen.y, kPickTolerance)
+                                              : OutlineHit{};
+    if (!hit) continue;
+    const LookRecord& look = *hit.entry->look();
+    {
+      // The outline picked, shown alone with the thicker lines.
+      const bool selected = display.selected;
+      display.selected = true;
+      shown.show_outline(look);
+      display.selected = selected;
+    }
+    const std::optional<int> code = typed_code(ctx);
+    shown.erase();
+    if (code) store_letter(ctx, look, *code);
+  }
+  shown.erase();
+  show_unless_playback(ctx);
+}
+
 void delplyh(Context& ctx) {
   OutlineGroups& state = ctx.get<OutlineGroups>();
   if (state.groups == nullptr) {
@@ -330,6 +406,7 @@ void halotogl(Context& ctx) {
 }
 
 const ToolEntry kPolyTools[] = {{ldplyh, "ldplyh"},   {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"},
-                                {savxgrp, "savxgrp"}, {delplyh, "delplyh"}, {nullptr, ""}};
+                                {savxgrp, "savxgrp"}, {savflb, "savflb"},   {delplyh, "delplyh"},
+                                {nullptr, ""}};
 
 }  // namespace pictra
