@@ -14,6 +14,7 @@
 #include "core/group_tables.hpp"
 #include "core/registry.hpp"
 #include "display/pixels.hpp"
+#include "display/status_line.hpp"
 #include "outline/groups.hpp"
 #include "outline/pgn.hpp"
 #include "outline/vex.hpp"
@@ -145,7 +146,14 @@ TEST_F(GroupTools, AVectorFileBecomesOneGroupOfFilledOutlines) {
 }
 
 TEST_F(GroupTools, VectorRecordsComeBackThroughAnOutlineFileInAFreshRun) {
-  h.write_data_file("IN.VEX", vex_file({kTriangle, kSquare}));
+  // The polygon tool's record of an entered triangle, and a record with
+  // two contours after it.
+  register_tools(*ctx, kShapesTools);
+  show_colour(*ctx, kTriangle.colour);
+  play("plygon -1 -1 " + phit(100, 100) + phit(200, 100) + phit(150, 180) + line(7) + line(7));
+  play("plyvec -1 -1 \n*f IN.VEX ");
+  h.write_data_file("IN.VEX", h.read_data_file("IN.VEX") + vex_file({kSquare}));
+  ASSERT_EQ(vex_records(h.read_data_file("IN.VEX")), (std::vector<Record>{kTriangle, kSquare}));
   play("ldvxgrp -1 -1 \n*f IN.VEX ");
   play("savplyh -1 -1 \n*f KEEP.PGN ");
   ASSERT_TRUE(h.platform().dos.exists("KEEP.PGN"));

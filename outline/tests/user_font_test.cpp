@@ -219,12 +219,20 @@ TEST_F(Savflb, AnExistingLetterIsReplacedOnlyWithLineFiveAndItsDataStay) {
   EXPECT_EQ(escapes, 0);
 }
 
-TEST_F(Savflb, AWriteThatFailsLeavesTheLibraryAsItWas) {
+TEST_F(Savflb, AWriteThatFailsOrAFullLibraryLeavesItAsItWas) {
   const std::string before = library();
   h.platform().dos.inject_write_fault(EIO);
-  press(10, 10);  // the message waits
   play(store_a());
   EXPECT_EQ(library(), before);
+
+  std::string full = before;
+  full.resize(kUserFontLargest, '\0');
+  {
+    std::ofstream out(h.sys_dir() / "USERFONT.FLB", std::ios::binary | std::ios::trunc);
+    out << full;
+  }
+  play(store_a());
+  EXPECT_EQ(library(), full);
 }
 
 }  // namespace
