@@ -1,7 +1,7 @@
 // Checks the folder table of docs/architecture.md against the sources: every
 // header a file includes from another folder is one its folder's row lists,
 // every folder with sources has a row, and the kernel of core/ includes
-// nothing of the subsystems.
+// nothing of the subsystems. And the fuzz table names every fuzz target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +128,30 @@ TEST(FolderTable, TheKernelOfCoreIncludesNoSubsystem) {
           << fs::relative(file, source_dir).string() << " includes a header of " << used
           << "/: the escape action's steps of other subsystems are registered with set_escape_step";
     }
+  }
+}
+
+// The rows "| `name_fuzz` | reader |" of the fuzz table and the targets
+// fuzz/*_fuzz.cpp are the same names.
+TEST(FuzzTable, EveryTargetHasARowAndEveryRowATarget) {
+  std::set<std::string> rows;
+  std::ifstream in(source_dir / "docs/architecture.md");
+  const std::regex row(R"(^\| `([a-z0-9_]+_fuzz)` \|)");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, row)) rows.insert(m[1].str());
+  }
+  std::set<std::string> targets;
+  for (const auto& entry : fs::directory_iterator(source_dir / "fuzz")) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() == ".cpp" && name.size() > 5 && name.ends_with("_fuzz")) targets.insert(name);
+  }
+  ASSERT_FALSE(targets.empty());
+  for (const std::string& t : targets) {
+    EXPECT_TRUE(rows.count(t)) << t << " has no row in the fuzz table of docs/architecture.md";
+  }
+  for (const std::string& r : rows) {
+    EXPECT_TRUE(targets.count(r)) << "the fuzz table names " << r << ", which fuzz/ does not hold";
   }
 }
 
