@@ -12,6 +12,7 @@
 #include "core/registry.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "input/keyboard.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/random.hpp"
 #include "ui/prompt_box.hpp"
@@ -304,6 +305,9 @@ void playback_step(Context& ctx) {
     const int row = read_tag_short(ctx);
     const int x = read_tag_short(ctx);
     call_prompt_handler(ctx, row, x);
+  } else if (*word == "*rev") {
+    // The gouache stroke's B key, where the recording met it.
+    ctx.get<KeyboardState>().reverse_request = true;
   } else if (*word == "*lcrun") {
     const int a = read_tag_short(ctx);
     const int b = read_tag_short(ctx);
