@@ -702,7 +702,7 @@ void savegch_tool(Context& ctx) {
     show_and_wait(ctx, {"~write", path});
     return;
   }
-  show_and_wait(ctx, {"~presst"});
+  show(ctx, {"~presst"});
 }
 
 void loadgch_tool(Context& ctx) {
@@ -736,9 +736,7 @@ void loadgch_tool(Context& ctx) {
     show_fault(ctx, result);
     return;
   }
-  if (gouache_current(ctx)) show_settings(ctx);
-  show_and_wait(ctx, {"~pressx"});
-  if (gouache_current(ctx)) show_settings(ctx);
+  show(ctx, {"~pressx"});
 }
 
 }  // namespace pictra
