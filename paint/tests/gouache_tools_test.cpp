@@ -132,6 +132,18 @@ TEST_F(GouacheToolsTest, PresetsComeBackFromAnArtFileInAFreshRun) {
   EXPECT_EQ(file("H.ART"), saved) << "the same tables and settings, in the same order";
 }
 
+TEST_F(GouacheToolsTest, ALineOf255StepsGivesTheTableItsPixels) {
+  for (int x = 0; x < 512; ++x) h.platform().board->row(300)[x] = static_cast<std::uint32_t>((x * 37) & 0x00FFFFFF);
+  play("\ngouache 8 -1 \n*penexe 6 0 *phit -1 0 0 0 10 300 31 *phit -1 0 0 0 265 300 31 \n*penexe 8 0"
+       "\nsavegch -1 -1 *f L.ART ");
+  const ArtResult read = decode_art(file("L.ART"));
+  ASSERT_EQ(read.presets.size(), 1u);
+  EXPECT_EQ(read.presets[0].settings.source, kSourceImage);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(read.presets[0].colours[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(((10 + i) * 37) & 0x00FFFFFF)) << i;
+  }
+}
+
 TEST_F(GouacheToolsTest, RefusedFilesKeepTheListOrWhatWasReadBeforeTheFault) {
   fill_frame(true);
   play(std::string(kTwoPresets) + "\nsavegch -1 -1 *f G.ART ");
@@ -200,6 +212,8 @@ TEST_F(GouacheToolsTest, ReadOnlyFilesLoadAndAFailedSaveKeepsTheOldFile) {
   const std::vector<std::uint8_t> good = file("G.ART");
   namespace fs = std::filesystem;
   const fs::path path = h.data_dir() / "G.ART";
+  // (Permission bits do not stop the superuser, so only a run under
+  // another user catches an open for updating here.)
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fresh_run();
   play("\nloadgch -1 -1 *f G.ART \nsavegch -1 -1 *f C.ART ");
