@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/arith.hpp"
+#include "display/pixels_layout.hpp"
 #include "outline/trig.hpp"
 #include "paint/brushes.hpp"
 #include "paint/lines.hpp"
@@ -13,18 +14,10 @@ namespace pictra {
 
 namespace {
 
-int red_of(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int green_of(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int blue_of(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
-std::uint32_t rgb(int r, int g, int b) {
-  return (static_cast<std::uint32_t>(r & 0xFF) << 16) | (static_cast<std::uint32_t>(g & 0xFF) << 8) |
-         static_cast<std::uint32_t>(b & 0xFF);
-}
-
 // from + scale(to - from, a, b) per component.
 std::uint32_t blend(std::uint32_t from, std::uint32_t to, int a, int b) {
   const auto one = [&](int f, int t) { return f + scale(t - f, a, b); };
-  return rgb(one(red_of(from), red_of(to)), one(green_of(from), green_of(to)), one(blue_of(from), blue_of(to)));
+  return make_colour(one(red(from), red(to)), one(green(from), green(to)), one(blue(from), blue(to)));
 }
 
 }  // namespace
@@ -401,9 +394,9 @@ class Writer {
     u16(static_cast<int>(v >> 16));
   }
   void colour(std::uint32_t c) {
-    u8(red_of(c));
-    u8(green_of(c));
-    u8(blue_of(c));
+    u8(red(c));
+    u8(green(c));
+    u8(blue(c));
     u8(0);
   }
   void put32_at(std::size_t at, std::uint32_t v) {
@@ -506,7 +499,7 @@ class Reader {
   // value to 255, which for bytes is 255 itself.
   std::uint32_t colour(std::int64_t at) const {
     const auto c = [&](int i) { return scale(u8(at + i), 255, 255); };
-    return rgb(c(0), c(1), c(2));
+    return make_colour(c(0), c(1), c(2));
   }
 
  private:

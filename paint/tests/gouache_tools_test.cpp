@@ -132,6 +132,18 @@ TEST_F(GouacheToolsTest, PresetsComeBackFromAnArtFileInAFreshRun) {
   EXPECT_EQ(file("H.ART"), saved) << "the same tables and settings, in the same order";
 }
 
+TEST_F(GouacheToolsTest, ChoosingShowsTheSettingsWithTheirValues) {
+  aborted([&] { gouache_tool(*ctx); });
+  const std::string b = box();
+  // Each value in column 16 after its label.
+  const auto row = [](std::string label, const char* value) { return label + std::string(15 - label.size(), ' ') + value; };
+  for (const std::string& shown : {row("Direction A:", "UP"), row("Direction B:", "DOWN"), row("Spread:", "100"),
+                                   row("Paint load:", "1000"), row("Colour from:", "PEN/SHADOW"),
+                                   row("Brush shape:", "SOLID DISK")}) {
+    EXPECT_NE(b.find(shown), std::string::npos) << shown << "\n" << b;
+  }
+}
+
 TEST_F(GouacheToolsTest, ALineOf255StepsGivesTheTableItsPixels) {
   for (int x = 0; x < 512; ++x) h.platform().board->row(300)[x] = static_cast<std::uint32_t>((x * 37) & 0x00FFFFFF);
   play("\ngouache 8 -1 \n*penexe 6 0 *phit -1 0 0 0 10 300 31 *phit -1 0 0 0 265 300 31 \n*penexe 8 0"
