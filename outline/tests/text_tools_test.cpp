@@ -180,3 +180,41 @@ TEST_F(KjiTest, ACyrillicLetterDrawsAndAMissingFileSkipsItsCharacter) {
 
 }  // namespace
 }  // namespace pictra
+
+namespace pictra {
+namespace {
+
+std::string line(int n) { return "\n*phit 7 " + std::to_string(n) + " 0 0 0 0 31 "; }
+
+TEST_F(TextToolsTest, TextFileLineFeedsBreakLinesAndHighBytesAddNothing) {
+  h.write_data_file("T.TXT", std::string("AA\r\nA\x8a" "A\x1a" "AAA", 12));
+  play("\nfntfil -1 -1 *f T.TXT " + press(100, 300) + press(10, 10));
+  EXPECT_EQ(codes(), (std::vector<int>{'A', 'A', kTextLineBreak, 'A', 'A'}));
+  EXPECT_LT(state().text[3].y, state().text[0].y);
+}
+
+TEST_F(TextToolsTest, TextWrittenToAVectorFileShowsInVewvecUntilAPressElsewhere) {
+  play("\nfntkey -1 -1 " + press(100, 300) + keys({'A', 'A', 255}) + line(3) + "*f T.VEX " + line(6) +
+       press(10, 10));
+  const std::string vex = h.read_data_file("T.VEX");
+  ASSERT_FALSE(vex.empty());
+  EXPECT_EQ(vex.front(), 'P');
+  Image& s = ctx->get<Pixels>().screen;
+  const long typed = inked();
+  ASSERT_GT(typed, 50);
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) *s.locate(x, y) = 0;
+  }
+  play("\nvewvec -1 -1 *f T.VEX " + line(6) + line(7));
+  EXPECT_NEAR(static_cast<double>(inked()), static_cast<double>(typed), typed * 0.1) << "kept";
+  play("\nvewvec -1 -1 *f T.VEX " + line(6) + line(3));
+  EXPECT_NEAR(static_cast<double>(inked()), static_cast<double>(typed), typed * 0.1) << "put back as it was";
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) *s.locate(x, y) = 0;
+  }
+  play("\nvewvec -1 -1 *f T.VEX " + line(6) + press(10, 10));
+  EXPECT_EQ(inked(), 0) << "a press in the picture puts it back too";
+}
+
+}  // namespace
+}  // namespace pictra
