@@ -176,7 +176,9 @@ TEST(ShippedLibraries, SansHasTheSpecialCharactersAndKerning) {
   // Every point's x fits 15 bits and none reads as a curve.
   for (int c = 0; c < kFlbCodes; ++c) {
     for (const FlbRecord& r : lib->glyphs[static_cast<std::size_t>(c)]) {
-      if (r.kind == FlbRecord::Kind::kPoint) EXPECT_LT(std::abs(r.x), 0x3FFF);
+      if (r.kind == FlbRecord::Kind::kPoint) {
+        EXPECT_LT(std::abs(r.x), 0x3FFF);
+      }
     }
   }
 }
