@@ -3,6 +3,17 @@
 // entry from the keyboard or a text file (`fntkey`, `kjikey`, `fntfil`) and
 // the last text drawn again (`fntlst`).
 //
+// Outline text entry reads keys with read_key_or_pen: the pen press (255)
+// finishes, since End, as Home, sets the letter back to its plain size;
+// Enter breaks the line (and finishes along a form), Esc gives the entry
+// up and puts the picture back. Codes 1-23 are the special characters of
+// the accent and Alt keys (sys/fonts/codes.txt names them); other extended
+// keys, and codes past 126 however they come, add nothing. `kjikey` takes
+// each two-byte character as four hexadecimal digits, the space as the
+// library's own (257). `fntfil` takes the file's bytes as typed keys: LF
+// is Enter, CR and bytes of 128 and above are passed over (a 138 is never
+// a line break), Ctrl-Z or the end of the file finishes.
+//
 // The look panel `fntlook` sets the look settings every outline is painted
 // with (outline/render.hpp).
 //

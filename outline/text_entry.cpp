@@ -514,6 +514,17 @@ void outline_text_entry(Context& ctx, bool two_byte, platform::File* file, bool 
     show_and_wait(ctx, {"~fontg"});
     return;
   }
+  // Given up (Esc, or an escape that unwinds through the typing): the
+  // picture is put back and the text dropped.
+  struct GiveUp {
+    Entry& e;
+    bool keep = false;
+    ~GiveUp() {
+      if (keep) return;
+      e.picture.restore();
+      e.state.text.clear();
+    }
+  } give_up{e};
   const char* message = two_byte ? (on_form ? "~fonte6" : "~fonte5") : (on_form ? "~fonte3" : "~fonte2");
   show_unless_playback(ctx, {message});
   TextChar next;  // what a new character inherits
@@ -646,14 +657,9 @@ void outline_text_entry(Context& ctx, bool two_byte, platform::File* file, bool 
     // Other extended keys, and codes past 126 however they came, add nothing.
     if (key >= ' ' && key < kKeyRubOut) add(key);
   }
-  if (!finished) {
-    // Esc: the entry is given up and the picture put back.
-    e.picture.restore();
-    state.text.clear();
-    clear_prompt(ctx);
-    return;
-  }
   clear_prompt(ctx);
+  if (!finished) return;
+  give_up.keep = true;
   e.lay_out();
   post_entry_panel(e);
 }

@@ -72,6 +72,12 @@ TEST_F(TextToolsTest, CodesPastTheFontAndUnknownExtendedKeysAddNothing) {
   EXPECT_GT(inked(), 50);
 }
 
+TEST_F(TextToolsTest, EscGivesTheTextUpAndPutsThePictureBack) {
+  play("\nfntkey -1 -1 " + press(100, 300) + keys({'A', 'A', 27}));
+  EXPECT_TRUE(state().text.empty());
+  EXPECT_EQ(inked(), 0);
+}
+
 TEST_F(TextToolsTest, SpecialKeysGiveTheirCharacters) {
   struct Case {
     int key;
