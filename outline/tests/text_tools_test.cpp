@@ -222,5 +222,17 @@ TEST_F(TextToolsTest, TextWrittenToAVectorFileShowsInVewvecUntilAPressElsewhere)
   EXPECT_EQ(inked(), 0) << "a press in the picture puts it back too";
 }
 
+TEST_F(TextToolsTest, BldshpAddsACircleAndDrawobjPaintsIt) {
+  play("\nbldshp -1 -1 " + line(3) + press(200, 200) + press(217, 200) + press(400, 50) + line(8));
+  ASSERT_EQ(state().form.contours.size(), 1u);
+  EXPECT_EQ(state().form.contours[0].front(), state().form.contours[0].back());
+  EXPECT_EQ(inked(), 0) << "the guide is taken off";
+  run(drawobj);
+  EXPECT_GT(inked(), 800);  // a disc of radius 20
+  // A second bldshp, "Start a new form", then an arc only.
+  play("\nbldshp -1 -1 " + line(4) + line(8));
+  EXPECT_TRUE(state().form.empty());
+}
+
 }  // namespace
 }  // namespace pictra
