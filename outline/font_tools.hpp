@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/store.hpp"
 #include "outline/flb.hpp"
 #include "outline/text_layout.hpp"
 #include "outline/vex.hpp"
@@ -63,6 +64,20 @@ struct OutlineTextState {
   bool have_origin = false;
   TextForm form;
   bool form_exists = false;
+};
+
+// A copy of the picture taken with save() and put back with restore(), so
+// that a rubbed-out letter, a redraw or a preview leaves nothing behind.
+class SavedPicture {
+ public:
+  explicit SavedPicture(Context& ctx) : ctx_(ctx) {}
+  // False when there is no memory for the copy.
+  bool save();
+  void restore();
+
+ private:
+  Context& ctx_;
+  ImageHandle copy_;
 };
 
 // The open library as a TextFont: a one-byte library, or the files of a

@@ -330,17 +330,11 @@ void crvetxt(Context& ctx) { new_form_then_text(ctx, 6); }
 void arctxt(Context& ctx) { new_form_then_text(ctx, 2); }
 
 void vewvec(Context& ctx) {
-  Pixels& pixels = ctx.get<Pixels>();
-  Image& screen = pixels.screen;
-  ImageHandle saved;
-  if (has_pixels(screen)) {
-    saved = ctx.get<ImageStore>().make(screen.width, screen.height);
-    if (!saved) {
-      show_and_wait(ctx, {"~mem"});
-      return;
-    }
-    plain_copy_whole(pixels, screen, *saved);
-    load_drawing_state(ctx);
+  Image& screen = ctx.get<Pixels>().screen;
+  SavedPicture saved(ctx);
+  if (!saved.save()) {
+    show_and_wait(ctx, {"~mem"});
+    return;
   }
   const std::string path = choose_file(ctx, ctx.get<Settings>().files, "VEX", "~qforma");
   platform::File file = ctx.platform.dos.open(path, platform::OpenMode::kRead);
@@ -384,11 +378,7 @@ void vewvec(Context& ctx) {
   const int n = answer_line(ctx, region);
   clear_prompt(ctx);
   if (region == kPromptRegion && n == 7) return;
-  if (saved) {
-    remove_pen_cursor(ctx);
-    plain_copy_whole(pixels, *saved, screen);
-    load_drawing_state(ctx);
-  }
+  saved.restore();
 }
 
 // The `_forms` group, in the order of its menu.

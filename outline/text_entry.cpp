@@ -68,32 +68,6 @@ constexpr int kValueWidth = kPromptRight - kValueColumn + 1;
 constexpr int kTypedSpacing = 20;
 constexpr int kShiftBits = 3;  // either shift key
 
-// The picture as it was before the entry, so that a rubbed-out letter and
-// a redraw leave nothing behind.
-class SavedPicture {
- public:
-  explicit SavedPicture(Context& ctx) : ctx_(ctx) {}
-  bool save() {
-    Image& screen = ctx_.get<Pixels>().screen;
-    if (!has_pixels(screen)) return true;
-    copy_ = ctx_.get<ImageStore>().make(screen.width, screen.height);
-    if (!copy_) return false;
-    plain_copy_whole(ctx_.get<Pixels>(), screen, *copy_);
-    load_drawing_state(ctx_);
-    return true;
-  }
-  void restore() {
-    if (!copy_) return;
-    remove_pen_cursor(ctx_);
-    plain_copy_whole(ctx_.get<Pixels>(), *copy_, ctx_.get<Pixels>().screen);
-    load_drawing_state(ctx_);
-  }
-
- private:
-  Context& ctx_;
-  ImageHandle copy_;
-};
-
 struct Entry {
   Context& ctx;
   OutlineTextState& state;
@@ -195,6 +169,23 @@ int& spacing_value(TextSpacing& sp, int index) {
 }
 
 }  // namespace
+
+bool SavedPicture::save() {
+  Image& screen = ctx_.get<Pixels>().screen;
+  if (!has_pixels(screen)) return true;
+  copy_ = ctx_.get<ImageStore>().make(screen.width, screen.height);
+  if (!copy_) return false;
+  plain_copy_whole(ctx_.get<Pixels>(), screen, *copy_);
+  load_drawing_state(ctx_);
+  return true;
+}
+
+void SavedPicture::restore() {
+  if (!copy_) return;
+  remove_pen_cursor(ctx_);
+  plain_copy_whole(ctx_.get<Pixels>(), *copy_, ctx_.get<Pixels>().screen);
+  load_drawing_state(ctx_);
+}
 
 void spacing_panel(Context& ctx, TextSpacing& sp) {
   if (script_mode(ctx) == kPlayback) {
