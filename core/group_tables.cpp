@@ -3,14 +3,11 @@
 namespace pictra {
 
 // Groups whose tools are not built yet.
-const ToolEntry kVideoTools[] = {{nullptr, ""}};
-const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};
 const ToolEntry kScannerTools[] = {{nullptr, ""}};
 const ToolEntry kGridsTools[] = {{nullptr, ""}};
-const ToolEntry kPolyTools[] = {{nullptr, ""}};
 const ToolEntry kVideoBoxTools[] = {{nullptr, ""}};
 
 }  // namespace pictra
