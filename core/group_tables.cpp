@@ -13,7 +13,6 @@ const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};
 const ToolEntry kScannerTools[] = {{nullptr, ""}};
 const ToolEntry kGridsTools[] = {{nullptr, ""}};
-const ToolEntry kPolyTools[] = {{nullptr, ""}};
 const ToolEntry kVideoBoxTools[] = {{nullptr, ""}};
 
 }  // namespace pictra

@@ -167,7 +167,8 @@ void RecordStore::free_node(ListNode*& node, RecordKind kind) {
     case RecordKind::kEntryList:
       while (node != nullptr) {
         ListNode* next = node->next;
-        free_node(node, RecordKind::kEntry);
+        // A reference entry among outline entries owns nothing.
+        free_node(node, node->kind == RecordKind::kReference ? RecordKind::kReference : RecordKind::kEntry);
         node = next;
       }
       return;
@@ -188,7 +189,7 @@ void RecordStore::free_node(ListNode*& node, RecordKind kind) {
 void RecordStore::free_list(ListNode*& list, RecordKind kind, bool deep) {
   while (list != nullptr) {
     ListNode* next = list->next;
-    if (deep && kind != RecordKind::kReference) {
+    if (deep && kind != RecordKind::kReference && list->kind != RecordKind::kReference) {
       free_node(list, kind == RecordKind::kGroup ? RecordKind::kGroup : RecordKind::kEntry);
     } else {
       drop(list);

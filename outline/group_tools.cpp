@@ -1,0 +1,10 @@
+// The `_polyh` group's tools: loading, saving and deleting outline groups.
+// The outline editor's and the halo tools join the table as they land.
+#include "core/group_tables.hpp"
+#include "core/tool.hpp"
+
+namespace pictra {
+
+const ToolEntry kPolyTools[] = {{nullptr, ""}};
+
+}  // namespace pictra
