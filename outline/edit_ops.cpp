@@ -721,4 +721,89 @@ EditResult bend_run(RecordStore& store, const PolygonHeader& header, Contour& co
   return EditResult::kDone;
 }
 
+// ---- Unfolding ----
+
+namespace {
+
+std::int64_t step_length(const PolygonHeader& h, const OutlinePoint& a, const OutlinePoint& b) {
+  return scale_wide(std::abs(a.x - b.x) + std::abs(a.y - b.y), h.scalen, h.scaled);
+}
+
+std::int64_t contour_length(const PolygonHeader& h, const Contour& c) {
+  std::int64_t n = 0;
+  for (const OutlinePoint* p = c.first; p != nullptr && p->next != nullptr; p = p->next) n += step_length(h, *p, *p->next);
+  return n;
+}
+
+Point between(const OutlinePoint& a, const OutlinePoint& b, std::int64_t d, std::int64_t len) {
+  return Point{a.x + static_cast<int>(scale_wide(b.x - a.x, d, len)), a.y + static_cast<int>(scale_wide(b.y - a.y, d, len))};
+}
+
+// The part of the contour between positions from and to (pixels along the
+// unit), the contour starting at `start`.
+std::vector<Point> visible_part(const PolygonHeader& h, const Contour& c, std::int64_t start, std::int64_t from,
+                                std::int64_t to) {
+  std::vector<Point> out;
+  auto add = [&](Point p) {
+    if (out.empty() || out.back() != p) out.push_back(p);
+  };
+  std::int64_t at = start;
+  for (const OutlinePoint* p = c.first; p != nullptr && p->next != nullptr; p = p->next) {
+    const OutlinePoint& q = *p->next;
+    const std::int64_t len = step_length(h, *p, q);
+    const std::int64_t end = at + len;
+    if (len > 0 && end > from && at < to) {
+      add(at >= from ? Point{p->x, p->y} : between(*p, q, from - at, len));
+      add(end <= to ? Point{q.x, q.y} : between(*p, q, to - at, len));
+    }
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<UnfoldRun> unfold_runs(const ListNode* list, UnfoldUnit unit, int h, int t) {
+  std::vector<UnfoldRun> runs;
+  if (h <= 0) return runs;
+  auto window = [&](std::int64_t length) {
+    return std::pair<std::int64_t, std::int64_t>{scale_wide(h - t, length, 1000), scale_wide(h, length, 1000)};
+  };
+  std::int64_t group_length = 0;
+  for (const ListNode* e = list; e != nullptr; e = e->next) {
+    const PolygonHeader* ph = polygon_of(e);
+    if (ph == nullptr) continue;
+    for (const Contour* c = ph->first; c != nullptr; c = c->next) group_length += contour_length(*ph, *c);
+  }
+  std::int64_t group_at = 0;
+  for (const ListNode* e = list; e != nullptr; e = e->next) {
+    const PolygonHeader* ph = polygon_of(e);
+    if (ph == nullptr) continue;
+    std::int64_t shape_length = 0;
+    for (const Contour* c = ph->first; c != nullptr; c = c->next) shape_length += contour_length(*ph, *c);
+    std::int64_t shape_at = 0;
+    for (const Contour* c = ph->first; c != nullptr; c = c->next) {
+      const std::int64_t length = contour_length(*ph, *c);
+      std::int64_t start = 0;
+      std::pair<std::int64_t, std::int64_t> w;
+      switch (unit) {
+        case UnfoldUnit::kContour: w = window(length); break;
+        case UnfoldUnit::kShape:
+          start = shape_at;
+          w = window(shape_length);
+          break;
+        case UnfoldUnit::kGroup:
+          start = group_at;
+          w = window(group_length);
+          break;
+      }
+      std::vector<Point> part = visible_part(*ph, *c, start, w.first, w.second);
+      if (part.size() >= 2) runs.push_back(UnfoldRun{e, c, std::move(part)});
+      shape_at += length;
+      group_at += length;
+    }
+  }
+  return runs;
+}
+
 }  // namespace pictra

@@ -251,4 +251,19 @@ EditResult bend_run(RecordStore& store, const PolygonHeader& header, Contour& co
 bool pick_on_forward_run(const Contour& contour, const OutlinePoint* s, const OutlinePoint* e,
                          const ContourPick& pick);
 
+// ---- Unfolding ----
+//
+// Path lengths in pixels: each step between consecutive points counts
+// (|dx| + |dy|) x scalen / scaled. A unit of length L (each contour by
+// itself, each outline, or the whole list) shows the part of its path from
+// (h - t) x L / 1000 to h x L / 1000 (h and t in thousandths; nothing when
+// h is 0); a step partly inside is cut at the interpolated point.
+enum class UnfoldUnit { kContour, kShape, kGroup };
+struct UnfoldRun {
+  const ListNode* entry = nullptr;
+  const Contour* contour = nullptr;
+  std::vector<Point> points;  // outline units of the entry's polygon
+};
+std::vector<UnfoldRun> unfold_runs(const ListNode* list, UnfoldUnit unit, int h, int t);
+
 }  // namespace pictra

@@ -250,34 +250,6 @@ int outline_count(const ListNode* l) {
   return n;
 }
 
-// ---- The edit and its end ----
-
-class EditSession {
- public:
-  EditSession(Context& ctx, ListNode* group) : ctx_(ctx), group_(group) {
-    OutlineGroups& g = ctx.get<OutlineGroups>();
-    g.current = group;
-    EditorState& s = ctx.get<EditorState>();
-    s.in_edit = true;
-    unify_transforms(list(ctx));
-    refresh(ctx);
-  }
-  ~EditSession() {
-    EditorState& s = ctx_.get<EditorState>();
-    if (s.highlight) s.highlight->erase();
-    s.in_edit = false;
-    OutlineGroups& g = ctx_.get<OutlineGroups>();
-    if (!any_contour(group_->entries())) delete_group(ctx_, group_);
-    g.current = nullptr;
-  }
-  EditSession(const EditSession&) = delete;
-  EditSession& operator=(const EditSession&) = delete;
-
- private:
-  Context& ctx_;
-  ListNode* group_;
-};
-
 void set_reference_positions(Context& ctx) {
   const PolygonHeader* first = nullptr;
   for (ListNode* e = list(ctx); e != nullptr && first == nullptr; e = e->next) first = polygon_of(e);
@@ -476,6 +448,21 @@ void modify_all_edit(Context& ctx) {
 
 // ---- Entry points ----
 
+EditorSession::EditorSession(Context& ctx, ListNode* group) : ctx_(ctx), group_(group) {
+  ctx.get<OutlineGroups>().current = group;
+  ctx.get<EditorState>().in_edit = true;
+  unify_transforms(list(ctx));
+  refresh(ctx);
+}
+
+EditorSession::~EditorSession() {
+  EditorState& s = ctx_.get<EditorState>();
+  if (s.highlight) s.highlight->erase();
+  s.in_edit = false;
+  if (!any_contour(group_->entries())) delete_group(ctx_, group_);
+  ctx_.get<OutlineGroups>().current = nullptr;
+}
+
 void modify_all_with(Context& ctx, LookValues& values) {
   load_settings(ctx, values);
   fntlook(ctx);
@@ -651,7 +638,11 @@ void edit_panel(Context& ctx) {
 
 void edit_group(Context& ctx, ListNode* group) {
   if (group == nullptr) return;
-  const EditSession session(ctx, group);
+  const EditorSession session(ctx, group);
+  main_panel(ctx);
+}
+
+void main_panel(Context& ctx) {
   for (;;) {
     message(ctx, "~plyedv");
     const int region = press(ctx);

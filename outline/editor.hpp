@@ -67,8 +67,25 @@ struct EditorState {
 
 // ---- Entry points ----
 
+// An edit: the group becomes the current group and its outlines take the
+// first one's transform; the end takes the highlight off, removes the
+// group when no outline has a contour left, and clears the current group.
+class EditorSession {
+ public:
+  EditorSession(Context& ctx, ListNode* group);
+  ~EditorSession();
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+ private:
+  Context& ctx_;
+  ListNode* group_;
+};
+
 // The main panel on the group, then the end of the edit.
 void edit_group(Context& ctx, ListNode* group);
+// The main panel inside an edit.
+void main_panel(Context& ctx);
 // The edit panel (main panel line 5; the region dialogue's edit line).
 void edit_panel(Context& ctx);
 // The look panel: one outline at once, or a pick, or Modify-all.

@@ -2,9 +2,11 @@
 // The outline editor's and the halo tools join the table as they land.
 #include "core/group_tables.hpp"
 #include "core/tool.hpp"
+#include "outline/editor.hpp"
 
 namespace pictra {
 
-const ToolEntry kPolyTools[] = {{nullptr, ""}};
+const ToolEntry kPolyTools[] = {
+    {oldshap, "oldshap"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {unfold, "unfold"}, {nullptr, ""}};
 
 }  // namespace pictra

@@ -487,5 +487,35 @@ TEST_F(EditOps, BendReplacesTheRunAndKeepsTheEnds) {
   EXPECT_EQ(points(c), square);
 }
 
+// ---- Unfolding ----
+
+TEST_F(EditOps, UnfoldShowsAPartOfThePathLength) {
+  // Two outlines of 100 pixels of path each: a traced one at 100/1000 in two
+  // contours, and one at 1/1.
+  ListNode*& list = entries({
+      {{100, 1000, 0, 0}, {{{0, 0}, {400, 0}}, {{0, 100}, {600, 100}}}},
+      {{1, 1, 0, 0}, {{{0, 50}, {100, 50}}}},
+  });
+  auto runs = [&](UnfoldUnit unit, int h, int t) {
+    std::vector<Pts> out;
+    for (const UnfoldRun& r : unfold_runs(list, unit, h, t)) {
+      Pts pts;
+      for (const Point& p : r.points) pts.emplace_back(p.x, p.y);
+      out.push_back(pts);
+    }
+    return out;
+  };
+  // The whole group's first half: the first outline.
+  EXPECT_EQ(runs(UnfoldUnit::kGroup, 500, 1000), (std::vector<Pts>{{{0, 0}, {400, 0}}, {{0, 100}, {600, 100}}}));
+  // Each outline's first half: 50 pixels, 40 in the first contour and 10 more.
+  EXPECT_EQ(runs(UnfoldUnit::kShape, 500, 1000),
+            (std::vector<Pts>{{{0, 0}, {400, 0}}, {{0, 100}, {100, 100}}, {{0, 50}, {50, 50}}}));
+  // Each contour from 25% to 75% of its own length.
+  EXPECT_EQ(runs(UnfoldUnit::kContour, 750, 500),
+            (std::vector<Pts>{{{100, 0}, {300, 0}}, {{150, 100}, {450, 100}}, {{25, 50}, {75, 50}}}));
+  EXPECT_TRUE(runs(UnfoldUnit::kGroup, 0, 1000).empty());
+  EXPECT_EQ(runs(UnfoldUnit::kGroup, 1000, 1000).size(), 3u);
+}
+
 }  // namespace
 }  // namespace pictra
