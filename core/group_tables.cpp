@@ -3,7 +3,6 @@
 namespace pictra {
 
 // Groups whose tools are not built yet.
-const ToolEntry kFormsTools[] = {{nullptr, ""}};
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
 const ToolEntry kAtestTools[] = {{nullptr, ""}};
 const ToolEntry kSmoothTools[] = {{nullptr, ""}};

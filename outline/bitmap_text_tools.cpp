@@ -159,13 +159,13 @@ int draw_line(Context& ctx, const BitmapFont& font, const std::vector<TypedChar>
   return x;
 }
 
+}  // namespace
+
 std::string font_directory(Context& ctx) {
   // Pictra's own fonts are in the system directory.
   const std::string& fonts = ctx.get<Settings>().fonts;
   return fonts.empty() ? ctx.get<StartupState>().system_dir : fonts;
 }
-
-}  // namespace
 
 BitmapLineRows bitmap_line_rows(const BitmapFont& font, int y) {
   const int line = font.line_height();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "outline/bitmap_font.hpp"
@@ -40,6 +41,10 @@ void begin_bitmap_text(Context& ctx, std::uint32_t colour);
 // pipeline as the pad action loaded it; its draw operation becomes the
 // transparent blend). Nothing for sizes outside 0-127.
 void stamp_char(Context& ctx, int x, int y);
+
+// The folder of the font files: the fonts setting, or the system directory
+// (Pictra's own fonts) when the setting is empty.
+std::string font_directory(Context& ctx);
 
 void bitmap_tool(Context& ctx);
 void txtkey_tool(Context& ctx);

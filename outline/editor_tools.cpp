@@ -9,6 +9,7 @@
 #include "core/script.hpp"
 #include "input/pen.hpp"
 #include "outline/editor.hpp"
+#include "outline/group_tools.hpp"
 #include "outline/groups.hpp"
 #include "outline/render.hpp"
 #include "shapes/entry_support.hpp"
@@ -206,6 +207,7 @@ void joingrp(Context& ctx) {
 }
 
 void unfold(Context& ctx) {
+  halotogl(ctx);
   ListNode* group = pick_group(ctx, "~qplyff");
   if (group == nullptr) return;
   ctx.get<OutlineDisplay>().show_lines = true;

@@ -1,5 +1,6 @@
 #include "outline/font_tools.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,8 +11,16 @@
 #include "core/tool.hpp"
 #include "display/status_line.hpp"
 #include "display/status_line_items.hpp"
+#include "input/cursor.hpp"
 #include "input/pen.hpp"
+#include "outline/bitmap_text_tools.hpp"
 #include "outline/render.hpp"
+#include "platform/dos.hpp"
+#include "platform/platform.hpp"
+#include "shapes/entry.hpp"
+#include "shapes/entry_support.hpp"
+#include "ui/file_selector.hpp"
+#include "config/settings.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -139,6 +148,135 @@ void fntlook(Context& ctx) {
   }
 }
 
-const ToolEntry kFontsTools[] = {{fntlook, "fntlook"}, {nullptr, ""}};
+
+// ---- The open library ----
+
+OpenTextFont::OpenTextFont(Context& ctx) : ctx_(ctx), state_(ctx.get<OutlineTextState>()) {}
+
+bool OpenTextFont::two_byte() const { return state_.font.two_byte; }
+
+const FlbLibrary* OpenTextFont::library_for(int code) {
+  if (!state_.font.library) return nullptr;
+  if (!state_.font.two_byte) return &*state_.font.library;
+  const int high = (code >> 8) & 0xFF;
+  if (high == state_.font.high_byte) return &*state_.font.library;
+  auto it = state_.kji_files.find(high);
+  if (it == state_.kji_files.end()) {
+    std::optional<FlbLibrary> lib;
+    load_flb(ctx_.platform.dos, kji_file_name(state_.font.name, code), lib);
+    it = state_.kji_files.emplace(high, std::move(lib)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+namespace {
+
+// Shows a library's fault with the file's name; true when it loaded.
+bool library_loaded(Context& ctx, const FlbRead& r, const std::string& path) {
+  if (r.fault == FlbFault::kNone) return true;
+  show_and_wait(ctx, {flb_fault_message(r.fault), path});
+  return false;
+}
+
+void reset_library(OutlineTextState& state) {
+  state.font = OpenFontLibrary{};
+  state.kji_files.clear();
+}
+
+}  // namespace
+
+void fntlib(Context& ctx) {
+  const std::string path = choose_file(ctx, font_directory(ctx), "FLB", "~fontai");
+  OutlineTextState& state = ctx.get<OutlineTextState>();
+  reset_library(state);
+  std::optional<FlbLibrary> lib;
+  const FlbRead r = load_flb(ctx.platform.dos, path, lib);
+  if (!library_loaded(ctx, r, path)) return;
+  state.font.library = std::move(lib);
+  state.font.name = path;
+}
+
+void kjilib(Context& ctx) {
+  std::string path = choose_file(ctx, font_directory(ctx), "", "~fontai");
+  // The selector's name of a file without an extension ends in a dot.
+  if (!path.empty() && path.back() == '.') path.pop_back();
+  OutlineTextState& state = ctx.get<OutlineTextState>();
+  reset_library(state);
+  std::optional<FlbLibrary> lib;
+  const FlbRead r = load_flb(ctx.platform.dos, path, lib);
+  if (!library_loaded(ctx, r, path)) return;
+  // The chosen file is one of the library's: its name without the decimal
+  // high byte at its end is the base of them all.
+  std::size_t digits = path.size();
+  while (digits > 0 && path[digits - 1] >= '0' && path[digits - 1] <= '9') --digits;
+  const std::string number = path.substr(digits);
+  state.font.two_byte = true;
+  state.font.name = path.substr(0, digits);
+  state.font.high_byte = number.empty() || number.size() > 3 ? -1 : std::stoi(number);
+  if (state.font.high_byte > 255) state.font.high_byte = -1;
+  state.font.library = std::move(lib);
+}
+
+void fntsiz(Context& ctx) {
+  const BoxFigure box = enter_box(ctx);
+  OutlineTextState& state = ctx.get<OutlineTextState>();
+  const entry::Aspect a = entry::aspect(ctx);
+  state.settings.vertical = std::max(box.height(), 1);
+  state.settings.horizontal = std::max(scale(box.width(), a.y, a.x), 1);
+  state.settings.fit_x_num = state.settings.fit_x_den = 1;
+  state.settings.fit_y_num = state.settings.fit_y_den = 1;
+}
+
+void fntang(Context& ctx) {
+  TextSettings& s = ctx.get<OutlineTextState>().settings;
+  s.slant = std::clamp(ask_number(ctx, "~fontu", s.slant, -45, 45), -45, 45);
+  clear_prompt(ctx);
+}
+
+void fntspc(Context& ctx) { spacing_panel(ctx, ctx.get<OutlineTextState>().settings.spacing); }
+
+void fntkey(Context& ctx) { outline_text_entry(ctx, false, nullptr, false); }
+
+void kjikey(Context& ctx) {
+  if (!ctx.get<OutlineTextState>().font.two_byte) {
+    show_and_wait(ctx, {"~fonta"});
+    return;
+  }
+  outline_text_entry(ctx, true, nullptr, false);
+}
+
+void fntfil(Context& ctx) {
+  const std::string path = choose_file(ctx, ctx.get<Settings>().files, "TXT", "~fontak");
+  platform::File file = ctx.platform.dos.open(path, platform::OpenMode::kRead);
+  if (!file) {
+    show_and_wait(ctx, {"~fontk", path});
+    return;
+  }
+  outline_text_entry(ctx, false, &file, false);
+}
+
+void fntlst(Context& ctx) {
+  OutlineTextState& state = ctx.get<OutlineTextState>();
+  if (state.text.empty()) {
+    show_and_wait(ctx, {"~fontl"});
+    return;
+  }
+  if (!state.font.library || state.font.two_byte != state.text_two_byte) {
+    show_and_wait(ctx, {"~fonta"});
+    return;
+  }
+  OpenTextFont font(ctx);
+  state.settings.on_form = state.text_on_form;
+  lay_out_text(state.text, font, state.settings);
+  remove_pen_cursor(ctx);
+  draw_text(ctx, state.text, 0, state.text.size(), font, state.settings,
+            state.text_on_form ? &state.form : nullptr);
+}
+
+// The `_fonts` group, in the order of its menu.
+const ToolEntry kFontsTools[] = {{kjilib, "kjilib"}, {kjikey, "kjikey"}, {fntang, "fntang"},
+                                 {fntfil, "fntfil"}, {fntkey, "fntkey"}, {fntlib, "fntlib"},
+                                 {fntlst, "fntlst"}, {fntlook, "fntlook"}, {fntspc, "fntspc"},
+                                 {nullptr, ""}};
 
 }  // namespace pictra

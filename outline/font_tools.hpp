@@ -1,5 +1,10 @@
-// The `_fonts` group's tools. So far the look panel `fntlook`, which sets
-// the look settings every outline is painted with (outline/render.hpp).
+// The `_fonts` group's tools: the font libraries (`fntlib`, `kjilib`), the
+// text settings (`fntsiz`, `fntang`, `fntspc`, `fntlook`), outline text
+// entry from the keyboard or a text file (`fntkey`, `kjikey`, `fntfil`) and
+// the last text drawn again (`fntlst`).
+//
+// The look panel `fntlook` sets the look settings every outline is painted
+// with (outline/render.hpp).
 //
 // The panel is the prompt text "~fontah": rows 2-6 name the settings and
 // carry their values from column 27, row 8 closes it. A press on a row
@@ -10,9 +15,15 @@
 // playback reads them and shows nothing.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "outline/flb.hpp"
+#include "outline/text_layout.hpp"
+#include "outline/vex.hpp"
 
 namespace pictra {
 
@@ -27,5 +38,63 @@ struct TypedOffset {
 std::optional<TypedOffset> parse_shadow_offset(std::string_view typed);
 
 void fntlook(Context& ctx);
+
+// What the outline text tools keep between runs.
+struct OutlineTextState {
+  OpenFontLibrary font;
+  // The files of a two-byte library read so far, by high byte (nothing:
+  // the file is missing or damaged). Each is read once.
+  std::map<int, std::optional<FlbLibrary>> kji_files;
+  TextSettings settings;
+  std::vector<TextChar> text;
+  bool text_two_byte = false;
+  bool text_on_form = false;
+  bool have_origin = false;
+  TextForm form;
+  bool form_exists = false;
+};
+
+// The open library as a TextFont: a one-byte library, or the files of a
+// two-byte library read as their characters ask for them.
+class OpenTextFont : public TextFont {
+ public:
+  explicit OpenTextFont(Context& ctx);
+  const FlbLibrary* library_for(int code) override;
+  bool two_byte() const override;
+
+ private:
+  Context& ctx_;
+  OutlineTextState& state_;
+};
+
+// The keys of outline text entry that stand for special characters: the
+// code a key gives (0 for none). Shift matters for Alt+O and Alt+A.
+int special_character(int key, bool shift);
+// PgUp and PgDn: the scale numerator x 10 / 9 or x 9 / 10, kept within
+// kScaleNumeratorMin .. kScaleNumeratorMax and never stuck at one value.
+int scale_up(int numerator);
+int scale_down(int numerator);
+
+// Outline text entry: `two_byte` for two-byte characters (kjikey), `file`
+// the open text file the characters come from (fntfil), `on_form` for
+// text along the form (shptxt). Returns after the post-entry panel.
+namespace platform {
+class File;
+}
+void outline_text_entry(Context& ctx, bool two_byte, platform::File* file, bool on_form);
+// The spacing panel ("*Spacings" in scripts); the values come back clamped.
+void spacing_panel(Context& ctx, TextSpacing& spacing);
+// "~fonte1": how vector file positions are taken (lines 4, 5, 6).
+VexMapping ask_vex_mapping(Context& ctx);
+
+void fntlib(Context& ctx);
+void kjilib(Context& ctx);
+void fntsiz(Context& ctx);
+void fntang(Context& ctx);
+void fntspc(Context& ctx);
+void fntkey(Context& ctx);
+void kjikey(Context& ctx);
+void fntfil(Context& ctx);
+void fntlst(Context& ctx);
 
 }  // namespace pictra

@@ -122,6 +122,13 @@ int icos100(int a) {
   return isin100(9000 - std::abs(a));
 }
 
+int fold_hundredths(int a) {
+  int b = static_cast<int>(static_cast<long long>(a) % 36000);
+  if (b > 18000) b -= 36000;
+  if (b < -18000) b += 36000;
+  return b;
+}
+
 int isin_degrees(int a) {
   const int b = static_cast<int>(std::abs(static_cast<long long>(a)) % 360);
   int c = b <= 180 ? b : b - 180;

@@ -49,6 +49,9 @@ int leg(int a, int b);
 // Sine and cosine of an angle in hundredths, |a| <= 18000; 32767 beyond.
 int isin100(int a);
 int icos100(int a);
+// The same direction within -18000 .. 18000 (180 degrees stays 18000), for
+// angles that sweep past a half turn before their sine is taken.
+int fold_hundredths(int a);
 // The sine of whole degrees, any angle.
 int isin_degrees(int a);
 // Arc sine and arc cosine in hundredths of a sine v, |v| <= 32000; 32767

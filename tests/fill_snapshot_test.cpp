@@ -19,8 +19,8 @@
 #include "core/registry.hpp"
 #include "display/pixels_layout.hpp"
 #include "display/status_line_tools.hpp"
-#include "image/tga.hpp"
 #include "paint/random.hpp"
+#include "tests/fixtures/pictures.hpp"
 #include "tests/harness/harness.hpp"
 #include "ui/tests/menu_fixture.hpp"
 
@@ -54,30 +54,6 @@ std::vector<std::uint32_t> picture(int kind) {
   return p;
 }
 
-std::string tga_file(const std::vector<std::uint32_t>& p) {
-  std::string bytes;
-  const tga::ByteSink sink = [&](const void* data, std::size_t n) {
-    bytes.append(static_cast<const char*>(data), n);
-    return true;
-  };
-  const tga::RowSource rows = [&](int y, std::uint32_t*) { return p.data() + static_cast<std::size_t>(y) * kWidth; };
-  EXPECT_EQ(tga::write_tga(sink, kWidth, kHeight, rows, tga::WriteSettings{}), tga::WriteStatus::kWritten);
-  return bytes;
-}
-
-// A binary PPM of the picture, top row first.
-std::string ppm(const std::vector<std::uint32_t>& p) {
-  std::string out = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-  for (int y = kHeight - 1; y >= 0; --y)
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t v = p[static_cast<std::size_t>(y) * kWidth + x];
-      out += static_cast<char>(red(v));
-      out += static_cast<char>(green(v));
-      out += static_cast<char>(blue(v));
-    }
-  return out;
-}
-
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -97,7 +73,7 @@ TEST(FillSnapshot, TheProgramsFloodFillsEqualTheOutsideTools) {
       testing::Harness h;
       std::vector<std::uint32_t> p = picture(kind);
       p[static_cast<std::size_t>(sy) * kWidth + sx] = 0;
-      h.write_data_file("PIC.TGA", tga_file(p));
+      h.write_data_file("PIC.TGA", testing::tga_bytes(p, kWidth, kHeight));
       const std::uint32_t colour = to_border ? kWall : kPaint;
       h.write_data_file("FILL.ANM", "\nload -1 -1 *f PIC.TGA \nusrcol -1 -1 \n*col " + std::to_string(colour) +
                                         " \n" + (to_border ? "ftoset" : "finset") + " -1 -1 *ftg 0 \n*phit -1 100 0 0 " +
@@ -117,7 +93,7 @@ TEST(FillSnapshot, TheProgramsFloodFillsEqualTheOutsideTools) {
 
       const fs::path in = h.root() / "p.ppm";
       const fs::path out = h.root() / "q.ppm";
-      std::ofstream(in, std::ios::binary) << ppm(p);
+      std::ofstream(in, std::ios::binary) << testing::ppm_bytes(p, kWidth, kHeight);
       const std::string hex = to_border ? "#FFFFFF" : "#00C000";
       const std::string point = std::to_string(sx) + "," + std::to_string(kHeight - 1 - sy);
       const std::string how = to_border ? "-bordercolor '" + hex + "' -draw 'color " + point + " filltoborder'"

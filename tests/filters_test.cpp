@@ -26,6 +26,7 @@
 #include "image/filters.hpp"
 #include "paint/disc.hpp"
 #include "platform/hardware.hpp"
+#include "tests/fixtures/pictures.hpp"
 #include "tests/fixtures/typed_keys.hpp"
 #include "tests/harness/harness.hpp"
 #include "ui/tests/menu_fixture.hpp"
@@ -145,38 +146,6 @@ class FilterScript : public ::testing::Test {
 
 bool have_imagemagick() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
-void write_ppm(const std::filesystem::path& path, const std::vector<std::uint32_t>& p) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-  for (int row = kHeight - 1; row >= 0; --row) {  // the top row first
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t c = p[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(x)];
-      out.put(static_cast<char>(red(c))).put(static_cast<char>(green(c))).put(static_cast<char>(blue(c)));
-    }
-  }
-}
-
-std::vector<std::uint32_t> read_ppm(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, most = 0;
-  in >> magic >> w >> h >> most;
-  in.get();
-  EXPECT_EQ(magic, "P6");
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
-  EXPECT_EQ(most, 255);
-  std::vector<std::uint32_t> p(static_cast<std::size_t>(kWidth) * kHeight);
-  for (int row = kHeight - 1; row >= 0; --row) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int r = in.get(), g = in.get(), b = in.get();
-      p[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(x)] = make_colour(r, g, b);
-    }
-  }
-  EXPECT_TRUE(in.good()) << "short file";
-  return p;
-}
-
 std::string kernel(double centre, double neighbour) {
   std::ostringstream k;
   k.precision(10);
@@ -198,7 +167,7 @@ TEST_F(FilterScript, SoftenAndSharpenOfTheWholeScreenAgreeWithImageMagick) {
   if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick's convert is not installed";
   const std::filesystem::path in = h.root() / "in.ppm";
   const std::filesystem::path out = h.root() / "out.ppm";
-  write_ppm(in, test_picture());
+  testing::write_ppm(in, test_picture(), kWidth, kHeight);
   struct Case {
     const char* tool;
     int level;
@@ -215,7 +184,7 @@ TEST_F(FilterScript, SoftenAndSharpenOfTheWholeScreenAgreeWithImageMagick) {
                                       " -1 -1 " + kWholePicture);
     const std::vector<std::uint32_t> ours = screen_of(r);
     EXPECT_NE(ours, test_picture()) << c.tool << " " << c.level << " changed nothing";
-    EXPECT_LE(largest_difference(ours, read_ppm(out)), 1) << c.tool << " at level " << c.level;
+    EXPECT_LE(largest_difference(ours, testing::read_ppm(out, kWidth, kHeight)), 1) << c.tool << " at level " << c.level;
   }
 }
 

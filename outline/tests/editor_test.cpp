@@ -11,6 +11,7 @@
 #include "core/group_tables.hpp"
 #include "core/registry.hpp"
 #include "outline/groups.hpp"
+#include "outline/pgn.hpp"
 #include "outline/render.hpp"
 #include "shapes/tests/shapes_fixture.hpp"
 
@@ -355,8 +356,15 @@ TEST_F(EditorTest, UnfoldPaintsThePartOfThePathAskedFor) {
   e->look()->outline_mode = 1;
   e->look()->aliasing = 0;
   e->look()->outline_colour = 0xFF0000;
+  // A played unfold takes its groups from the outline file the recording
+  // named.
+  const std::vector<std::uint8_t> file = write_pgn(groups().groups, PgnFrame{});
+  h.write_data_file("U.PGN", std::string(file.begin(), file.end()));
   // Head at half the group's length, the trail the whole: the first half.
-  playing(phit(-1, 0, 150, 100) + phit(7, 4) + "\n*nr 500 " + phit(7, 2) + phit(7, 8), [&] { run_tool(unfold); });
+  playing(" *halotogl 1 *f U.PGN " + phit(-1, 0, 150, 100) + phit(7, 4) + "\n*nr 500 " + phit(7, 2) + phit(7, 8),
+          [&] { run_tool(unfold); });
+  EXPECT_EQ(escapes, 0);
+  g = groups().groups;
   Pixels& px = ctx->get<Pixels>();
   EXPECT_EQ(px.get_pixel(110, 100) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(px.get_pixel(195, 100) & 0xFFFFFF, 0xFF0000u);
