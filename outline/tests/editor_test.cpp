@@ -373,5 +373,70 @@ TEST_F(EditorTest, UnfoldPaintsThePartOfThePathAskedFor) {
   EXPECT_EQ(snapshot(g).points[0], (std::vector<Pts>{{{100, 100}, {300, 100}}})) << "the contours come back";
 }
 
+// Loading a fixture, moving, turning by 90 degrees about the centre,
+// stretching, thinning out and painting, recorded; the script played in a
+// fresh run gives the same picture and the same outline file.
+TEST_F(EditorTest, ARecordedEditPlaysBackToTheSamePictureAndFile) {
+  {
+    ListNode* g = new_group(*ctx);
+    ListNode* a = add_outline(g, {{{0, 0}, {400, 0}, {410, 5}, {420, 10}, {400, 400}, {0, 400}, {0, 0}}},
+                              {100, 1000, 150, 150});
+    a->look()->outline_mode = 1;
+    a->look()->outline_colour = 0x00FF00;
+    polygon_of(a)->pcolor = 0x2040C0;
+    add_outline(g, {{{100, 100}, {300, 100}, {200, 250}}}, {100, 1000, 150, 150});
+    const std::vector<std::uint8_t> file = write_pgn(groups().groups, PgnFrame{});
+    h.write_data_file("FIX.PGN", std::string(file.begin(), file.end()));
+  }
+  const std::string load = "\nldplyh -1 -1 \n*f FIX.PGN ";
+  new_run();
+  register_tools(*ctx, kPolyTools);
+  fill_random(3);
+  const std::vector<std::uint32_t> start = picture();
+  play(load);
+  ASSERT_EQ(groups().count(), 1);
+  pick_the_group();  // hover, then the square's bottom edge at (170, 150)
+  tablet->samples.pop_back();
+  tablet->samples.pop_back();
+  tablet->samples.pop_back();
+  queued -= 3;
+  press(170, 150);
+  press(300, 300);  // move all by (10, 5)
+  press(310, 305);
+  prompt_press(5);  // edit
+  prompt_press(2);  // turn
+  prompt_press(7);  // all outlines
+  press(200, 200);  // about (200, 200)
+  type_next("90\r");
+  prompt_press(1);  // scale
+  prompt_press(7);
+  prompt_press_at(4, 22);  // across
+  press(200, 200);
+  type_next("1500\r");
+  prompt_press(3);  // fewer points
+  prompt_press(4);  // all
+  prompt_press(8);
+  prompt_press(8);  // back to the main panel
+  prompt_press(3);  // paint
+  prompt_press(8);
+  const std::string script = load + record_run("oldshap", oldshap);
+  tablet->samples.clear();
+  EXPECT_EQ(escapes, 0);
+  EXPECT_NE(script.find("*nr 90"), std::string::npos) << script;
+  const std::vector<std::uint32_t> painted = picture();
+  const std::vector<std::uint8_t> edited = write_pgn(groups().groups, PgnFrame{});
+  // The edit changed the outlines and painted them.
+  EXPECT_FALSE(painted == start);
+  ListNode* first = groups().groups->entries();
+  EXPECT_LT(point_count(*polygon_of(first)->first), 7u) << "fewer points";
+
+  new_run();
+  fill_random(3);
+  play(script);
+  EXPECT_EQ(escapes, 0);
+  EXPECT_TRUE(picture() == painted);
+  EXPECT_EQ(write_pgn(groups().groups, PgnFrame{}), edited);
+}
+
 }  // namespace
 }  // namespace pictra
