@@ -373,6 +373,71 @@ TEST_F(EditorTest, UnfoldPaintsThePartOfThePathAskedFor) {
   EXPECT_EQ(snapshot(g).points[0], (std::vector<Pts>{{{100, 100}, {300, 100}}})) << "the contours come back";
 }
 
+TEST_F(EditorTest, ThePointPanelInsertsDeletesAndClosesByDragging) {
+  ListNode* g = new_group(*ctx);
+  add_outline(g, {{{0, 0}, {100, 0}, {100, 100}}}, {1, 1, 100, 100});
+  add_outline(g, {{{300, 300}, {310, 300}}}, {1, 1, 0, 0});
+  playing(phit(-1, 0, 150, 100) + phit(7, 5) + phit(7, 5) +
+              phit(-1, 0, 150, 100) + phit(-1, 0, 150, 80) +            // a point inserted on the edge, dragged
+              phit(-1, 0, 200, 100) + "\n*back " + phit(-1, 0, 5, 5) +  // a point deleted
+              phit(-1, 0, 200, 200) + phit(-1, 0, 101, 98) +            // the last dropped on the first
+              phit(7, 8) + phit(7, 8) + phit(7, 8),
+          [&] { run_tool(oldshap); });
+  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(snapshot(g).points[0], (std::vector<Pts>{{{0, 0}, {50, -20}, {0, 0}}}));
+}
+
+TEST_F(EditorTest, CutAndJoinThroughTheirPanel) {
+  ListNode* g = new_group(*ctx);
+  const Pts line = {{0, 0}, {100, 0}, {200, 0}, {300, 0}};
+  add_outline(g, {line}, {1, 1, 100, 100});
+  add_outline(g, {{{0, 300}, {10, 300}}}, {1, 1, 0, 0});
+  // Cut at the inner point (100, 0).
+  playing(phit(-1, 0, 150, 100) + phit(7, 5) + phit(7, 6) + phit(7, 3) + phit(-1, 0, 250, 100) +
+              phit(-1, 0, 200, 100) + phit(7, 8) + phit(7, 8) + phit(7, 8),
+          [&] { run_tool(oldshap); });
+  EXPECT_EQ(snapshot(g).points[0], (std::vector<Pts>{{{0, 0}, {100, 0}}, {{100, 0}, {200, 0}, {300, 0}}}));
+  // Join the second part after the first's last point: the junction's
+  // repeated point goes.
+  playing(phit(-1, 0, 150, 100) + phit(7, 5) + phit(7, 6) + phit(7, 5) + phit(-1, 0, 350, 100) +
+              phit(-1, 0, 200, 100) + phit(-1, 0, 5, 5) + phit(7, 8) + phit(7, 8) + phit(7, 8),
+          [&] { run_tool(oldshap); });
+  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(snapshot(g).points[0], std::vector<Pts>{line});
+}
+
+TEST_F(EditorTest, TheCurvePanelBendsTheSidePressed) {
+  ListNode* g = new_group(*ctx);
+  add_outline(g, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}, {1, 1, 100, 100});
+  // From (100, 0) to (100, 100), the side of the edge between them, pulled
+  // out to the right.
+  playing(phit(-1, 0, 150, 100) + phit(7, 5) + phit(7, 4) + phit(-1, 0, 200, 100) + phit(-1, 0, 200, 200) +
+              phit(-1, 0, 200, 150) + phit(-1, 0, 240, 150) + phit(7, 7) + phit(7, 8) + phit(7, 8),
+          [&] { run_tool(oldshap); });
+  EXPECT_EQ(escapes, 0);
+  const Pts bent = snapshot(g).points[0][0];
+  ASSERT_GT(bent.size(), 6u);
+  EXPECT_EQ((Pts{bent[0], bent[1]}), (Pts{{0, 0}, {100, 0}}));
+  EXPECT_EQ((Pts{bent[bent.size() - 2], bent.back()}), (Pts{{100, 100}, {0, 100}}));
+  int widest = 0;
+  for (const auto& p : bent) widest = std::max(widest, p.first);
+  EXPECT_GE(widest, 125);
+}
+
+TEST_F(EditorTest, TheContourCopyAppendsAReceivingOutlineAndDragsTheCopy) {
+  ListNode* g = two_outlines();
+  groups().current = g;
+  ListNode* receiving = nullptr;
+  playing(phit(-1, 0, 120, 100) + phit(-1, 0, 130, 110) + phit(7, 8), [&] { contour_copy(*ctx, receiving); });
+  groups().current = nullptr;
+  ASSERT_NE(receiving, nullptr);
+  EXPECT_EQ(g->entries()->next->next, receiving);
+  const PolygonHeader& h = *polygon_of(receiving);
+  EXPECT_EQ(transform_of(h), (OutlineTransform{100, 1000, 100, 100}));
+  EXPECT_EQ(snapshot(g).points[2],
+            (std::vector<Pts>{{{100, 100}, {500, 100}, {500, 500}, {100, 500}, {100, 100}}}));
+}
+
 // Loading a fixture, moving, turning by 90 degrees about the centre,
 // stretching, thinning out and painting, recorded; the script played in a
 // fresh run gives the same picture and the same outline file.
