@@ -123,7 +123,8 @@ ContourPick pick_of(Context& ctx, Point press, int tolerance, ListNode** entry) 
 int aspx(Context& ctx) { return entry::aspect(ctx).x; }
 int aspy(Context& ctx) { return entry::aspect(ctx).y; }
 
-ShowPoints::ShowPoints(Context& ctx) : ctx_(ctx), saved_(ctx.get<OutlineDisplay>().show_points) {
+ShowPoints::ShowPoints(Context& ctx)
+    : ctx_(ctx), saved_(ctx.get<OutlineDisplay>().show_points), shown_(highlight(ctx).drawn()) {
   hide(ctx);
   ctx.get<OutlineDisplay>().show_points = true;
   refresh(ctx);
@@ -132,7 +133,7 @@ ShowPoints::ShowPoints(Context& ctx) : ctx_(ctx), saved_(ctx.get<OutlineDisplay>
 ShowPoints::~ShowPoints() {
   hide(ctx_);
   ctx_.get<OutlineDisplay>().show_points = saved_;
-  if (ctx_.get<EditorState>().in_edit) refresh(ctx_);
+  if (shown_) refresh(ctx_);
 }
 
 ListShown::ListShown(Context& ctx) : ctx_(ctx), owner_(!highlight(ctx).drawn()) {

@@ -151,7 +151,8 @@ ContourPick pick_of(Context& ctx, Point press, int tolerance, ListNode** entry);
 int aspx(Context& ctx);
 int aspy(Context& ctx);
 
-// Sets a display flag for as long as it lives.
+// Sets the show-points flag for as long as it lives; the list is shown
+// with it, and afterwards as it was.
 class ShowPoints {
  public:
   explicit ShowPoints(Context& ctx);
@@ -162,6 +163,7 @@ class ShowPoints {
  private:
   Context& ctx_;
   bool saved_;
+  bool shown_;
 };
 
 // Shows the list while an entry point runs outside the main panel, and
