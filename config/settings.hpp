@@ -67,6 +67,8 @@ struct Settings {
   int padymax = 2200;
   int btype = 0;    // only kept in the file
   int tapecom = 0;  // tape controller serial port
+  int undos = 64;    // the most actions the undo journal keeps; 0: no undo
+  int undomb = 256;  // the most megabytes of pictures it keeps
 
   // Not kept in the file.
   int throttle = 0;            // the pause before each stroke, in hundredths

@@ -40,6 +40,7 @@ constexpr NumberKey kNumberKeys[] = {
     {"text", &Settings::text},       {"brite", &Settings::brite},     {"bad", &Settings::bad},
     {"buffers", &Settings::buffers}, {"stmptog", &Settings::stmptog}, {"padxmax", &Settings::padxmax},
     {"padymax", &Settings::padymax}, {"btype", &Settings::btype},     {"tapecom", &Settings::tapecom},
+    {"undos", &Settings::undos},     {"undomb", &Settings::undomb},
 };
 
 struct ColourKey {

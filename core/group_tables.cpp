@@ -4,8 +4,6 @@ namespace pictra {
 
 // Groups whose tools are not built yet.
 const ToolEntry kVideoTools[] = {{nullptr, ""}};
-const ToolEntry kAtestTools[] = {{nullptr, ""}};
-const ToolEntry kSmoothTools[] = {{nullptr, ""}};
 const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};

@@ -7,6 +7,7 @@
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "core/undo.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "ui/dialogue_keys.hpp"
@@ -93,6 +94,7 @@ void act_on_press(Context& ctx, int region) {
   auto& loop = ctx.get<LoopState>();
   PenEvent& pen = pen_event(ctx);
   const int item = pen.item;
+  if (region != -1) ctx.get<UndoJournal>().before_action(ctx);
   if (region == -1) {
     record_printf(ctx, "\n*pad %d %d %d %d %d ", pen.hovered ? 1 : 0, pen.lifted ? 1 : 0, pen.x, pen.y,
                   pen.pressure);
@@ -146,6 +148,8 @@ void pad_action(Context& ctx) {
   Pixels& pixels = ctx.get<Pixels>();
   pixels.target = pixels.screen_image;
   load_drawing_state(ctx);
+  const PenEvent& pen = pen_event(ctx);
+  ctx.get<UndoJournal>().note_pad(ctx, pen.hovered || pen.lifted);
   const int throttle = ctx.get<Settings>().throttle;
   if (throttle != 0) delay(ctx, throttle);
   if (loop.stroke) {
@@ -168,6 +172,7 @@ void main_loop(Context& ctx) {
       loop.fresh_start = false;
       for (;;) {
         mark_recording_turn(ctx);
+        UndoTurn turn(ctx);
         if (script_mode(ctx) == kPlayback) {
           playback_step(ctx);
         } else {

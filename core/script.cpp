@@ -12,6 +12,7 @@
 #include "core/registry.hpp"
 #include "core/standins.hpp"
 #include "core/timing.hpp"
+#include "core/undo.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/random.hpp"
 #include "ui/prompt_box.hpp"
@@ -116,6 +117,7 @@ void start_recording(Context& ctx, platform::File file) {
   s.loops = {};
   s.break_flag = false;
   s.turn_start = s.file.tell();
+  ++s.recordings;
   // The random media paint the same from the same generator state, so a
   // script starts it where its playback will.
   reset_random(ctx);
@@ -154,6 +156,62 @@ void mark_recording_turn(Context& ctx) {
 void rewind_recording_turn(Context& ctx) {
   auto& s = state(ctx);
   if (s.mode == kRecording && s.file) s.file.seek(s.turn_start);
+}
+
+std::int64_t recording_position(Context& ctx) {
+  auto& s = state(ctx);
+  return s.mode == kRecording && s.file ? s.file.tell() : -1;
+}
+
+int recording_number(Context& ctx) { return state(ctx).recordings; }
+
+namespace {
+
+// The recording from `from` to the write position.
+std::optional<std::string> recorded_tail(ScriptState& s, std::int64_t from, std::int64_t end) {
+  if (from < 0 || from > end || !s.file.seek(from)) return std::nullopt;
+  std::string tail(static_cast<std::size_t>(end - from), '\0');
+  if (s.file.read(tail.data(), tail.size()) != tail.size()) return std::nullopt;
+  return tail;
+}
+
+}  // namespace
+
+std::string cut_recorded(Context& ctx, std::int64_t start, std::int64_t end) {
+  auto& s = state(ctx);
+  const std::int64_t written = recording_position(ctx);
+  if (written < 0 || start < 0 || start >= end || end > written) return {};
+  const std::optional<std::string> tail = recorded_tail(s, start, written);
+  if (!tail) {
+    s.file.seek(written);
+    return {};
+  }
+  const std::size_t cut = static_cast<std::size_t>(end - start);
+  s.file.seek(start);
+  s.file.write(std::string_view(*tail).substr(cut));
+  // What lies beyond is stale; the close cuts it off, and so does this.
+  s.file.truncate_here();
+  if (s.turn_start >= end) {
+    s.turn_start -= static_cast<std::int64_t>(cut);
+  } else if (s.turn_start > start) {
+    s.turn_start = start;
+  }
+  return tail->substr(0, cut);
+}
+
+bool insert_recorded(Context& ctx, std::int64_t at, std::string_view text) {
+  auto& s = state(ctx);
+  const std::int64_t written = recording_position(ctx);
+  if (written < 0 || at < 0 || at > written) return false;
+  const std::optional<std::string> tail = recorded_tail(s, at, written);
+  if (!tail) {
+    s.file.seek(written);
+    return false;
+  }
+  s.file.seek(at);
+  const bool ok = s.file.write(text) && s.file.write(*tail);
+  if (s.turn_start >= at) s.turn_start += static_cast<std::int64_t>(text.size());
+  return ok;
 }
 
 void record(Context& ctx, std::string_view text) {
@@ -289,6 +347,7 @@ void playback_step(Context& ctx) {
     feedback(ctx);
     return;
   }
+  if (*word != "*pad") ctx.get<UndoJournal>().before_action(ctx);
   if (*word == "*pad") {
     PenEvent& pen = pen_event(ctx);
     pen.hovered = read_tag_int(ctx) != 0;

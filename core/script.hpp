@@ -64,6 +64,7 @@ struct ScriptState {
   // While above 0 the writers of the recording write nothing (an input
   // that records its outcome alone keeps its dialogue's tags out).
   int muted = 0;
+  int recordings = 0;  // recordings started in this run, so that each has a number
 };
 
 // Keeps the recording's writers quiet while it lives.
@@ -94,6 +95,18 @@ void close_script(Context& ctx);
 // to it after an abort so the aborted action's line is overwritten.
 void mark_recording_turn(Context& ctx);
 void rewind_recording_turn(Context& ctx);
+
+// For the undo journal. The write position of the recording, or -1 when
+// none is being made; the number of the recording (1 for the run's first).
+std::int64_t recording_position(Context& ctx);
+int recording_number(Context& ctx);
+// Takes the text from `start` to `end` out of the recording (what follows
+// moves up) and gives it; the write position and the present turn's start
+// move with what followed. Empty when the range is not within what has
+// been written.
+std::string cut_recorded(Context& ctx, std::int64_t start, std::int64_t end);
+// Puts the text back in at `at`, moving what follows down.
+bool insert_recorded(Context& ctx, std::int64_t at, std::string_view text);
 
 // Writers of the recording (they do nothing unless recording).
 void record(Context& ctx, std::string_view text);

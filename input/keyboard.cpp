@@ -15,6 +15,7 @@
 #include "core/standins.hpp"
 #include "core/startup.hpp"
 #include "core/timing.hpp"
+#include "core/undo.hpp"
 #include "display/board.hpp"
 #include "display/status_line.hpp"
 #include "input/cursor.hpp"
@@ -157,6 +158,16 @@ void key_recentre(Context& ctx) { zoom_by(ctx, 0); }
 void key_zoom_in(Context& ctx) { zoom_by(ctx, 1); }
 void key_zoom_out(Context& ctx) { zoom_by(ctx, -1); }
 
+// Ctrl-Z undoes; with Shift it redoes, as Ctrl-Y does. The note they
+// leave stays in the prompt box.
+void key_undo(Context& ctx) {
+  if (ctx.platform.keyboard.shift_state() & (platform::Keyboard::kLeftShift | platform::Keyboard::kRightShift)) {
+    redo_key(ctx);
+  } else {
+    undo_key(ctx);
+  }
+}
+
 struct KeyRow {
   const char* characters;  // matched by character; null: by scan code
   std::uint8_t scan;
@@ -176,6 +187,8 @@ constexpr KeyRow kKeyRows[] = {
     {",<", 0, pressure_key_lower, false, false},
     {".>", 0, pressure_key_raise, false, false},
     {"Bb", 0, key_reverse, false, false},
+    {"\x1a", 0, key_undo, true, false},
+    {"\x19", 0, redo_key, true, false},
     {"Nn", 0, key_name, true, true},
     {"Pp", 0, key_path, true, true},
     {"Rr", 0, key_redraw, false, true},

@@ -50,13 +50,17 @@ int airbrush_peak(int index) {
 
 void build_airbrush_density(std::span<std::uint32_t, kAirbrushPixels> image, int r, int aspx, int aspy,
                             int index) {
+  build_density_disc(image, r, aspx, aspy, airbrush_peak(index));
+}
+
+void build_density_disc(std::span<std::uint32_t, kAirbrushPixels> image, int r, int aspx, int aspy, int peak) {
   std::fill(image.begin(), image.end(), 0u);
   if (aspx <= 0 || aspy <= 0) aspx = aspy = 1;
   const AirbrushGeometry g = airbrush_geometry(r, aspx, aspy);
   const auto at = [&image](int x, int y) -> std::uint32_t& {
     return image[static_cast<std::size_t>(y * kAirbrushWidth + x)];
   };
-  const int e = airbrush_peak(index);
+  const int e = std::clamp(peak, 0, 255);
   const int area = g.r * g.columns;
   for (int j = 0; j < g.r; ++j) {
     for (int k = 0; k < g.columns; ++k) {

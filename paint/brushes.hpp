@@ -108,6 +108,9 @@ int airbrush_peak(int index);  // scale(255, i^2, 961)
 // - 1 by the mean of the previous, the current and the next pixel.
 void build_airbrush_density(std::span<std::uint32_t, kAirbrushPixels> image, int r, int aspx, int aspy,
                             int index);
+// The same density disc with a peak density of its own (0-255), for the
+// effect airbrush, whose strength is the peak.
+void build_density_disc(std::span<std::uint32_t, kAirbrushPixels> image, int r, int aspx, int aspy, int peak);
 
 // ---- The colour-cycling brush ----
 

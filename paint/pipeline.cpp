@@ -23,9 +23,7 @@ constexpr std::uint32_t kMaskBit = PixelLayout::mask_bit;
 constexpr int clamp_component(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // A pixel that shows a guide has the guide colour exclusive-ored out.
-inline std::uint32_t clean(const P& p, std::uint32_t x) {
-  return x ^ (p.guide_colour & (0u - ((x >> 30) & 1u)));
-}
+inline std::uint32_t clean(const P& p, std::uint32_t x) { return guide_cleaned(p, x); }
 template <bool G>
 inline std::uint32_t cleaned(const P& p, std::uint32_t x) {
   if constexpr (G) {

@@ -123,6 +123,13 @@ struct PipelineParams {
   int blend_shift = 0;
 };
 
+// A pixel that shows a guide (its guide bit set) with the guide colour
+// exclusive-ored out, as the guide-aware forms clean what they read; any
+// other pixel as it is.
+inline std::uint32_t guide_cleaned(const PipelineParams& p, std::uint32_t x) {
+  return x ^ (p.guide_colour & (0u - ((x >> 30) & 1u)));
+}
+
 // |red(P) - red(Q)| + |green(P) - green(Q)| + |blue(P) - blue(Q)|, 0-765.
 int colour_distance(std::uint32_t p, std::uint32_t q);
 

@@ -1,7 +1,8 @@
-// The mask tools through the whole program: a recorded session paints
-// white strokes, paints a mask with the mask brush and a circle, shows it
-// from its status field, cuts the masked part of a box and places it, and
-// pastes it again; a fresh run plays the script headless to the same
+// The mask tools and the effect brushes through the whole program: a
+// recorded session paints white strokes, paints a mask with the mask brush
+// and a circle, shows it from its status field, cuts the masked part of a
+// box and places it, pastes it again, smears across the strokes and the
+// mask and stipples; a fresh run plays the script headless to the same
 // frame memory.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "core/context.hpp"
 #include "core/script.hpp"
+#include "display/pixels_layout.hpp"
 #include "platform/dos.hpp"
 #include "tests/harness/harness.hpp"
 
@@ -55,11 +57,27 @@ TEST(MaskRun, ARecordedMaskSessionPlaysBackToTheSameFrameMemory) {
       "press-pic 300 300\n"  // where the cut goes
       "press-label Paste\n"
       "press-pic 150 260\n"
-      "idle 2\n";
+      "press-label MaskBrush\n"  // a dab of mask for the smear to find
+      "pic 116 125 1\npic 116 125 3\npic 116 125 1\nidle 1\n"
+      "press-label EFFECTS\n"
+      "press-cell 62 17\n"
+      "press-label Smoothing\n"
+      "press-label Smear\n";
+  // Down across the strokes, twice: the first stroke through the new dab
+  // of mask (shown, so the mask mode is STENCIL and keeps it).
+  for (const int x : {116, 170}) {
+    const std::string column = "pic " + std::to_string(x) + " ";
+    replay += column + "140 1\n";
+    for (int y = 140; y >= 100; y -= 2) replay += column + std::to_string(y) + " 3\n";
+    replay += column + "100 1\nidle 1\n";
+  }
+  replay += "press-label Stipple\npic 330 200 1\n";
+  for (int i = 0; i < 12; ++i) replay += "pic " + std::to_string(330 + i) + " 200 3\n";
+  replay += "pic 341 200 1\nidle 2\n";
   const testing::RunResult recorded = h.run({"--headless", "--replay", h.write_replay(replay)});
   ASSERT_EQ(recorded.exit_code, 0) << recorded.console << recorded.screen;
   const std::string script = h.read_data_file("REC.ANM");
-  for (const char* tool : {"\nmskbrs ", "\nmskcir ", "\nmskvis ", "\nmskcut ", "\nmskpst "}) {
+  for (const char* tool : {"\nmskbrs ", "\nmskcir ", "\nmskvis ", "\nmskcut ", "\nmskpst ", "\nsmrset ", "\nstpset "}) {
     EXPECT_NE(script.find(tool), std::string::npos) << tool << script;
   }
   // The circle's masked white pixels were cut out of the box (90, 95) -
@@ -71,6 +89,21 @@ TEST(MaskRun, ARecordedMaskSessionPlaysBackToTheSameFrameMemory) {
   EXPECT_EQ(recorded.pixel(215 + 110, 275 + 26), kWhite) << "placed";
   EXPECT_EQ(recorded.pixel(215 + 20, 275 + 11), kWhite) << "the mask brush's dab placed";
   EXPECT_EQ(recorded.pixel(99, 100), 0u) << "unmasked, outside the strokes";
+  // The smear carried white into the black rows between the strokes (its
+  // drag point a pixel further each sample), but not into the dab of mask
+  // (the shutdown took the tint off again), nor the mask's red tint out of
+  // it into the strokes below.
+  EXPECT_NE(recorded.pixel(170, 125) & 0x00FFFFFF, 0u) << "smeared down";
+  EXPECT_NE(recorded.pixel(170, 138) & 0x00FFFFFF, 0u) << "smeared down";
+  EXPECT_EQ(recorded.pixel(116, 125), 0x80000000u) << "kept by STENCIL";
+  EXPECT_EQ(recorded.pixel(116, 138), 0x80000000u) << "kept by STENCIL";
+  const std::uint32_t below = recorded.pixel(116, 101);
+  EXPECT_TRUE(red(below) == green(below) && green(below) == blue(below)) << std::hex << below;
+  int stippled = 0;
+  for (int y = 180; y < 220; ++y) {
+    for (int x = 310; x < 360; ++x) stippled += (recorded.pixel(x, y) & 0x00FFFFFF) != 0;
+  }
+  EXPECT_GT(stippled, 0) << "stipple dots stepped toward white";
 
   h.before_start = {};
   // The entries wait for the pen's release before they read a press from

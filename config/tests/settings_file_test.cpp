@@ -156,7 +156,7 @@ TEST(SettingsText, TheWriterPutsEverySettingInItsFixedOrder) {
             "com=-1\naspx=17\naspy=20\nsize=-1\npadx1=100\npady1=100\npadx2=2000\npady2=2000\nbell=1\n"
             "test=2\ndraw=2\nmove=6\nxpar=0\ndepth=0\npalx=0\npaly=0\ncurs=0\ncurd=1\nstep=1\nprcnt=0\n"
             "line=10\ntext=7\nbrite=10\nbad=12\nbuffers=0\nstmptog=0\npadxmax=2200\npadymax=2200\n"
-            "btype=0\ntapecom=0\n"
+            "btype=0\ntapecom=0\nundos=64\nundomb=256\n"
             "color=15 \nbcol=0 \ntcol=15 \nmcol=0 \n"
             "files=\nfonts=\nname=DEFAULT\nctool=pen\nlabel=Velo Minx Pictra file.\nscandev=DEV7\n");
 }
@@ -167,7 +167,7 @@ TEST(SettingsText, WrittenThenReadGivesTheSameSettings) {
   for (int* field : {&s.com,   &s.aspx,    &s.aspy,    &s.size,    &s.padx1,  &s.pady1, &s.padx2, &s.pady2,
                      &s.bell,  &s.test,    &s.draw,    &s.move,    &s.xpar,   &s.depth, &s.palx,  &s.paly,
                      &s.curs,  &s.curd,    &s.step,    &s.prcnt,   &s.line,   &s.text,  &s.brite, &s.bad,
-                     &s.buffers, &s.stmptog, &s.padxmax, &s.padymax, &s.btype, &s.tapecom}) {
+                     &s.buffers, &s.stmptog, &s.padxmax, &s.padymax, &s.btype, &s.tapecom, &s.undos, &s.undomb}) {
     *field = n * (n % 2 == 0 ? -1 : 1) * 1000 + n;  // each its own value, some negative
     ++n;
   }
