@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/arith.hpp"
+#include "outline/groups.hpp"
 #include "outline/trig.hpp"
 
 namespace pictra {
@@ -68,10 +69,6 @@ void set_transform(PolygonHeader& h, const OutlineTransform& t) {
 PolygonHeader* polygon_of(const ListNode* entry) {
   if (entry == nullptr || entry->kind == RecordKind::kReference || entry->look() == nullptr) return nullptr;
   return entry->look()->polygon;
-}
-
-Point picture_point(const PolygonHeader& h, int x, int y) {
-  return Point{scale(x, h.scalen, h.scaled) + h.xlatex, scale(y, h.scalen, h.scaled) + h.xlatey};
 }
 
 std::optional<Point> outline_units(const PolygonHeader& h, Point pixel) {
@@ -180,8 +177,8 @@ Inside inside_test(const PolygonHeader& header, int px, int py) {
   for (const Contour* c = header.first; c != nullptr; c = c->next) {
     for (const OutlinePoint* p = c->first; p != nullptr; p = p->next) {
       const OutlinePoint* q = p->next != nullptr ? p->next : c->first;
-      const Point a = picture_point(header, p->x, p->y);
-      const Point b = picture_point(header, q->x, q->y);
+      const Point a = placed_point(header, p->x, p->y);
+      const Point b = placed_point(header, q->x, q->y);
       if (a.x == px && a.y == py) return Inside::kBoundary;
       if (a.y == py && b.y == py) {
         if (std::min(a.x, b.x) <= px && px <= std::max(a.x, b.x)) return Inside::kBoundary;

@@ -46,8 +46,6 @@ void set_transform(PolygonHeader& header, const OutlineTransform& t);
 // reference entry read from a file).
 PolygonHeader* polygon_of(const ListNode* entry);
 
-// A point's place on the picture.
-Point picture_point(const PolygonHeader& header, int x, int y);
 // A picture position in the polygon's units: (p - T) x scaled / scalen,
 // or p - T when the scale is 1; nothing when it leaves 16 bits.
 std::optional<Point> outline_units(const PolygonHeader& header, Point pixel);

@@ -156,10 +156,7 @@ namespace {
 // the drop, or nothing when the back action put them back. The rest of the
 // list stays highlighted as `rest`.
 std::optional<Point> drag(Context& ctx, std::vector<Point> moving, std::vector<Point> rest, Point from) {
-  OutlineHighlight& main = ctx.get<EditorState>().highlight ? *ctx.get<EditorState>().highlight
-                                                            : *(ctx.get<EditorState>().highlight =
-                                                                    std::make_unique<OutlineHighlight>(ctx));
-  main.show_points(std::move(rest));
+  highlight(ctx).show_points(std::move(rest));
   OutlineHighlight band(ctx);
   Point offset{0, 0};
   Point last = from;
@@ -206,35 +203,12 @@ void drag_contour(Context& ctx, ListNode* entry, Contour* contour, Point from) {
   PolygonHeader& h = *polygon_of(entry);
   std::vector<Point> moving;
   add_contour_highlight(ctx, h, *contour, moving);
-  std::vector<Point> rest;
-  {
-    // The rest: every contour but this one.
-    OutlineDisplay& d = ctx.get<OutlineDisplay>();
-    const bool sel = d.selected;
-    d.selected = false;
-    for (const ListNode* e = list(ctx); e != nullptr; e = e->next) {
-      const PolygonHeader* ph = polygon_of(e);
-      if (ph == nullptr) continue;
-      for (const Contour* c = ph->first; c != nullptr; c = c->next) {
-        if (c != contour) add_contour_highlight(ctx, *ph, *c, rest);
-      }
-    }
-    d.selected = sel;
-  }
-  const std::optional<Point> offset = drag(ctx, std::move(moving), std::move(rest), from);
+  const std::optional<Point> offset = drag(ctx, std::move(moving), list_points(ctx, {}, {}, nullptr, contour), from);
   if (offset) {
     Contour* one[] = {contour};
     tell_result(ctx, move_contours(h, one, offset->x, offset->y));
   }
   refresh(ctx);
-}
-
-std::vector<Point> rest_without(Context& ctx, const ListNode* skip) {
-  std::vector<Point> rest;
-  for (const ListNode* e = list(ctx); e != nullptr; e = e->next) {
-    if (e != skip && polygon_of(e) != nullptr) add_outline_highlight(ctx, *e->look(), rest);
-  }
-  return rest;
 }
 
 bool any_contour(const ListNode* l) {
@@ -503,7 +477,7 @@ void look_panel(Context& ctx) {
 void move_one_outline(Context& ctx, ListNode* entry, Point from) {
   PolygonHeader* h = polygon_of(entry);
   if (h == nullptr) return;
-  const std::optional<Point> offset = drag(ctx, outline_points(ctx, entry), rest_without(ctx, entry), from);
+  const std::optional<Point> offset = drag(ctx, outline_points(ctx, entry), list_points(ctx, {}, {}, entry), from);
   if (offset) {
     const std::vector<Contour*> all = contours_of(*h);
     tell_result(ctx, move_contours(*h, all, offset->x, offset->y));

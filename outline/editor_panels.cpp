@@ -46,7 +46,7 @@ void toggle(std::vector<const T*>& v, const T* x) {
   }
 }
 
-Point placed(const PolygonHeader& h, const OutlinePoint& p) { return picture_point(h, p.x, p.y); }
+Point placed(const PolygonHeader& h, const OutlinePoint& p) { return placed_point(h, p.x, p.y); }
 
 // ---- Scaling and turning ----
 

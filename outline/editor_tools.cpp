@@ -30,8 +30,8 @@ std::vector<Point> run_pixels(const std::vector<UnfoldRun>& runs) {
   for (const UnfoldRun& r : runs) {
     const PolygonHeader& h = *polygon_of(r.entry);
     for (std::size_t i = 0; i + 1 < r.points.size(); ++i) {
-      const Point a = picture_point(h, r.points[i].x, r.points[i].y);
-      const Point b = picture_point(h, r.points[i + 1].x, r.points[i + 1].y);
+      const Point a = placed_point(h, r.points[i].x, r.points[i].y);
+      const Point b = placed_point(h, r.points[i + 1].x, r.points[i + 1].y);
       add_line(out, a.x, a.y, b.x, b.y);
     }
   }

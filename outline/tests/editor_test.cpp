@@ -141,8 +141,8 @@ TEST_F(EditorTest, MoveAllMovesOutlinesOfDifferentTranslationsByOneOffset) {
   EXPECT_EQ(escapes, 0);
   const PolygonHeader& ha = *polygon_of(a);
   const PolygonHeader& hb = *polygon_of(b);
-  EXPECT_EQ(picture_point(ha, 40, 0), (Point{150, 95}));
-  EXPECT_EQ(picture_point(hb, hb.first->first->x, hb.first->first->y), (Point{310, 195}));
+  EXPECT_EQ(placed_point(ha, 40, 0), (Point{150, 95}));
+  EXPECT_EQ(placed_point(hb, hb.first->first->x, hb.first->first->y), (Point{310, 195}));
   EXPECT_EQ(transform_of(ha), transform_of(hb)) << "the list shares the first outline's transform";
   EXPECT_EQ(a->look()->reference_x, 110);
   EXPECT_EQ(b->look()->reference_y, 95);
