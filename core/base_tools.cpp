@@ -10,6 +10,7 @@
 #include "display/board.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line_tools.hpp"
+#include "display/video_tools.hpp"
 #include "image/buffer_tools.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/colour_tools.hpp"
@@ -79,7 +80,7 @@ const ToolEntry kBaseTools[] = {
     {open_group<kDiskTools>, "_disk"},
     {open_group<kTextTools>, "_textm"},
     {open_group<kSetupTools>, "_setup"},
-    {open_group<kVideoTools>, "_video"},
+    {open_video, "_video"},
     {open_group<kAtestTools>, "_atest"},
     {open_group<kMovesTools>, "_moves"},
     {open_group<kPaletteTools>, "_palet"},

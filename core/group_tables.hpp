@@ -17,7 +17,6 @@ extern const ToolEntry kBrushesTools[];
 extern const ToolEntry kDiskTools[];
 extern const ToolEntry kTextTools[];
 extern const ToolEntry kSetupTools[];
-extern const ToolEntry kVideoTools[];
 extern const ToolEntry kAtestTools[];
 extern const ToolEntry kMovesTools[];
 extern const ToolEntry kPaletteTools[];

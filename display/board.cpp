@@ -508,6 +508,11 @@ void board_set_vertical_window(Context& ctx, int y_offset, int lines_per_field) 
 void board_set_lines_per_field(Context& ctx, int lines_per_field) {
   BoardState& st = ctx.get<BoardState>();
   board_set_vertical_window(ctx, st.record.y_offset, lines_per_field);
+  board_apply_lines(ctx);
+}
+
+void board_apply_lines(Context& ctx) {
+  BoardState& st = ctx.get<BoardState>();
   Registers regs(ctx);
   regs.line_start(256 - st.record.lines_per_field);
   set_screen_height(ctx, st);

@@ -186,6 +186,9 @@ void board_set_vertical_window(Context& ctx, int y_offset, int lines_per_field);
 // New lines per field (1 .. 241): the vertical window, the line-start
 // register and the screen height (twice the lines) follow.
 void board_set_lines_per_field(Context& ctx, int lines_per_field);
+// The line-start register (256 - lines per field) and the screen height
+// (twice the lines) from the record's lines per field.
+void board_apply_lines(Context& ctx);
 // One video controller register, through the index and data port.
 void board_write_video_controller(Context& ctx, int reg, int value);
 

@@ -11,6 +11,7 @@
 #include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
+#include "display/live_entry.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "paint/colour.hpp"
@@ -70,40 +71,6 @@ std::optional<int> choose_from_list(Context& ctx, const ModeTable& table) {
     wait_release(ctx);
   }
 }
-
-using ShowFn = void (*)(Context& ctx, int value);
-
-// Number entry with the value shown (and stored) by its item as it
-// changes. The cursor-move hook is the tool's for the entry only; an
-// escape shows the value the entry started with again (the escape action
-// has cleared the hooks by then).
-class LiveEntry {
- public:
-  LiveEntry(Context& ctx, ShowFn show, int start)
-      : ctx_(ctx), show_(show), start_(start), saved_(std::exchange(abort_hooks(ctx).cursor_move, {})) {
-    abort_hooks(ctx).cursor_move = [show](Context& c, int value) { show(c, value); };
-  }
-  ~LiveEntry() {
-    if (armed_) show_(ctx_, start_);
-  }
-  LiveEntry(const LiveEntry&) = delete;
-  LiveEntry& operator=(const LiveEntry&) = delete;
-
-  int ask(std::string_view prompt, int minimum, int maximum) {
-    const int value = ask_number(ctx_, prompt, start_, minimum, maximum);
-    abort_hooks(ctx_).cursor_move = std::move(saved_);
-    armed_ = false;
-    show_(ctx_, value);
-    return value;
-  }
-
- private:
-  Context& ctx_;
-  ShowFn show_;
-  int start_;
-  std::function<void(Context&, int)> saved_;
-  bool armed_ = true;
-};
 
 constexpr int kLargestComponent = 255;
 

@@ -222,6 +222,7 @@ TEST_F(Savflb, AnExistingLetterIsReplacedOnlyWithLineFiveAndItsDataStay) {
 TEST_F(Savflb, AWriteThatFailsOrAFullLibraryLeavesItAsItWas) {
   const std::string before = library();
   h.platform().dos.inject_write_fault(EIO);
+  press(10, 10);  // the message waits
   play(store_a());
   EXPECT_EQ(library(), before);
 
@@ -231,8 +232,12 @@ TEST_F(Savflb, AWriteThatFailsOrAFullLibraryLeavesItAsItWas) {
     std::ofstream out(h.sys_dir() / "USERFONT.FLB", std::ios::binary | std::ios::trunc);
     out << full;
   }
+  bool refused = false;
+  watch = [&] { refused = refused || box().find("USERFONT.FLB is full") != std::string::npos; };
+  press(10, 10);
   play(store_a());
   EXPECT_EQ(library(), full);
+  EXPECT_TRUE(refused);
 }
 
 }  // namespace
