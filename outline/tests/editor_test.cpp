@@ -438,6 +438,35 @@ TEST_F(EditorTest, TheContourCopyAppendsAReceivingOutlineAndDragsTheCopy) {
             (std::vector<Pts>{{{100, 100}, {500, 100}, {500, 500}, {100, 500}, {100, 100}}}));
 }
 
+TEST_F(EditorTest, StartPointDirectionAndAScaleOfPickedContours) {
+  ListNode* g = new_group(*ctx);
+  add_outline(g, {{{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}, {{100, 0}, {140, 0}, {100, 40}}}, {1, 1, 100, 100});
+  add_outline(g, {{{300, 300}, {340, 300}, {300, 340}}});
+  playing(phit(-1, 0, 120, 100) + phit(7, 5) + phit(7, 5) +                  // the point panel
+              phit(7, 5) + phit(-1, 0, 140, 140) + phit(-1, 0, 140, 140) +   // start at (40, 40)
+              phit(7, 6) + phit(-1, 0, 240, 100) + phit(-1, 0, 240, 100) +   // the triangle turned round
+              phit(7, 8) + phit(7, 8) + phit(7, 8),
+          [&] { run_tool(oldshap); });
+  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(snapshot(g).points[0], (std::vector<Pts>{{{40, 40}, {0, 40}, {0, 0}, {40, 0}, {40, 40}},
+                                                      {{100, 40}, {140, 0}, {100, 0}}}));
+  // Contours of one outline only: a contour of the other outline is
+  // refused; the picked one is halved about (100, 100).
+  for (int i = 0; i < 12; ++i) hover(5, 5);  // read while presses wait for the pen's release
+  press(5, 5);                                // "~plyeds" waits for a press
+  playing(phit(-1, 0, 120, 100) + phit(7, 5) + phit(7, 1) + phit(7, 0) + phit(-1, 0, 120, 140) +
+              phit(-1, 0, 320, 300) + phit(7, 5) + phit(-1, 0, 100, 100) + "\n*nr 5000 " + phit(7, 8) + phit(7, 8) +
+              phit(7, 8),
+          [&] { run_tool(oldshap); });
+  EXPECT_EQ(escapes, 0);
+  const Snapshot after = snapshot(g);
+  const PolygonHeader& a = *polygon_of(g->entries());
+  std::vector<Point> square;
+  for (const auto& [x, y] : after.points[0][0]) square.push_back(placed_point(a, x, y));
+  EXPECT_EQ(square, (std::vector<Point>{{120, 120}, {100, 120}, {100, 100}, {120, 100}, {120, 120}}));
+  EXPECT_EQ(after.points[0][1], (Pts{{100, 40}, {140, 0}, {100, 0}}));
+}
+
 // Loading a fixture, moving, turning by 90 degrees about the centre,
 // stretching, thinning out and painting, recorded; the script played in a
 // fresh run gives the same picture and the same outline file.
