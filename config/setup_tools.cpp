@@ -20,6 +20,7 @@
 #include "display/status_line_tools.hpp"
 #include "image/store.hpp"
 #include "input/cursor.hpp"
+#include "outline/halo.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/pipeline.hpp"
 #include "shapes/entry.hpp"
@@ -216,6 +217,7 @@ void wtstup(Context& ctx) {
 void release_optional_material(Context& ctx) {
   ctx.get<ImageStore>().release_scratch_images();
   release_shape_memory(ctx);
+  release_halo_memory(ctx);
 }
 
 void freeit(Context& ctx) {

@@ -3,7 +3,6 @@
 namespace pictra {
 
 // Groups whose tools are not built yet.
-const ToolEntry kTextureTools[] = {{nullptr, ""}};
 const ToolEntry kColourOutTools[] = {{nullptr, ""}};
 const ToolEntry kTapeTools[] = {{nullptr, ""}};
 const ToolEntry kBigPicTools[] = {{nullptr, ""}};

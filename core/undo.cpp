@@ -90,14 +90,21 @@ void UndoJournal::take_copy(Context& ctx) {
 }
 
 void UndoJournal::fresh_copy(Context& ctx) {
-  try {
-    BarePicture bare(ctx);
-    take_copy(ctx);
-  } catch (const std::bad_alloc&) {
-    copy_.clear();
-    has_copy_ = false;
-    return;  // no room for the copy: this turn leaves no entry
+  const int rows = std::clamp(static_cast<int>(ctx.get<Pixels>().screen.height), 0, platform::Board::kRows);
+  // The copy kept from the last turn is the picture still, unless the
+  // screen changed its height.
+  if (!copy_current_ || rows != height_) {
+    try {
+      BarePicture bare(ctx);
+      take_copy(ctx);
+    } catch (const std::bad_alloc&) {
+      copy_.clear();
+      copy_current_ = false;
+      has_copy_ = false;
+      return;  // no room for the copy: this turn leaves no entry
+    }
   }
+  copy_current_ = false;
   has_copy_ = true;
   other_ = other_state(ctx);
   recording_ = recording_number(ctx);
@@ -141,6 +148,7 @@ void UndoJournal::end_turn(Context& ctx) noexcept {
     }
     stroke_pending_ = true;
     stroke_end_ = end;
+    copy_current_ = false;  // it stays the picture before the stroke
     return;
   }
   finish(ctx, stroke_pending_ ? stroke_end_ : end);
@@ -185,10 +193,15 @@ void UndoJournal::finish(Context& ctx, std::int64_t end) noexcept {
         }
         entry.bytes += 2 * tile.before.size() * sizeof(std::uint32_t);
         entry.tiles.push_back(std::move(tile));
+        // The copy follows the picture, for the next turn.
+        for (int y = ty; y < ty + h; ++y) {
+          std::memcpy(copy_.data() + static_cast<std::size_t>(y) * width_ + tx, board_row(ctx, y) + tx,
+                      static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+        }
       }
     }
-    copy_.clear();
-    copy_.shrink_to_fit();
+    view_ = now;
+    copy_current_ = true;
     if (entry.tiles.empty()) return;
     const ToolRecord* tool = current_tool(ctx);
     entry.label = stroke ? stroke_label_ : tool != nullptr ? tool->name : "change";
@@ -204,6 +217,7 @@ void UndoJournal::finish(Context& ctx, std::int64_t end) noexcept {
     // No room to keep the action: it cannot be undone, and what is older
     // would come back wrongly over it.
     copy_.clear();
+    copy_current_ = false;
     done_.clear();
     undone_.clear();
     bytes_ = 0;
@@ -238,13 +252,13 @@ void UndoJournal::apply(Context& ctx, const Entry& entry, bool after) {
       std::uint32_t* row = board_row(ctx, tile.y + y) + tile.x;
       const std::uint32_t* from = src.data() + static_cast<std::size_t>(y) * tile.width;
       for (int x = 0; x < tile.width; ++x) row[x] = untinted(from[x], now.shown, now.colour);
-      if (has_copy_ && tile.y + y < height_) {
+      if ((has_copy_ || copy_current_) && tile.y + y < height_) {
         std::memcpy(copy_.data() + static_cast<std::size_t>(tile.y + y) * width_ + tile.x, row,
                     static_cast<std::size_t>(tile.width) * sizeof(std::uint32_t));
       }
     }
   }
-  if (has_copy_) view_ = now;
+  if (has_copy_ || copy_current_) view_ = now;
 }
 
 void UndoJournal::close_stroke(Context& ctx) {

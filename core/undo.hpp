@@ -141,7 +141,11 @@ class UndoJournal {
   std::deque<Entry> done_;
   std::vector<Entry> undone_;
   std::size_t bytes_ = 0;
-  bool has_copy_ = false;
+  bool has_copy_ = false;  // the open turn compares with copy_
+  // copy_ is the picture as the last turn left it, kept for the next
+  // turn, which then needs no copy of its own; a played script's lines
+  // cost one comparison each.
+  bool copy_current_ = false;
   std::int64_t turn_start_ = -1;  // where the open turn's lines start
   // This turn's press was in the picture; a stroke's copy is held across
   // its presses, with the name of its tool and where its lines end.

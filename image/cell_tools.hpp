@@ -31,5 +31,18 @@ void fadecel(Context& ctx);
 // the box holds: in full out to the given percentage of the way to the
 // edge, then fading out to nothing at the ellipse.
 void elipfde(Context& ctx);
+// A picked cell placed with the box move and feathered in: its shape (the
+// pixels that are not the background colour) fades from nearly nothing on
+// its edges to full at the chosen width inside them.
+void edgfade(Context& ctx);
+// Presses on colour regions: each region's edge is traced (the picture's
+// edge is an edge too; every 5000 steps the artist is asked whether to go
+// on) and a halo of two widths, solid then fading, is drawn round it.
+void halo(Context& ctx);
+// The last halo drawn again wherever the pen presses.
+void oldhalo(Context& ctx);
+// A cell cut along an outline of the region dialogue: the outline's box,
+// the background colour, and the screen's pixels inside the outline.
+void putcel2(Context& ctx);
 
 }  // namespace pictra

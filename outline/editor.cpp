@@ -611,6 +611,34 @@ void edit_panel(Context& ctx) {
   }
 }
 
+void edit_outline_list(Context& ctx, ListNode*& list) {
+  // A group node of the editor's own holds the list; it is never on the
+  // group list, so nothing frees it.
+  class Held {
+   public:
+    Held(Context& c, ListNode*& l) : ctx_(c), list_(l), saved_(c.get<OutlineGroups>().current) {
+      holder_.kind = RecordKind::kGroup;
+      holder_.payload = l;
+      c.get<OutlineGroups>().current = &holder_;
+    }
+    ~Held() {
+      hide(ctx_);
+      list_ = holder_.entries();
+      ctx_.get<OutlineGroups>().current = saved_;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    Context& ctx_;
+    ListNode*& list_;
+    ListNode* saved_;
+    ListNode holder_;
+  };
+  const Held held(ctx, list);
+  edit_panel(ctx);
+}
+
 void edit_group(Context& ctx, ListNode* group) {
   if (group == nullptr) return;
   const EditorSession session(ctx, group);

@@ -88,6 +88,10 @@ void edit_group(Context& ctx, ListNode* group);
 void main_panel(Context& ctx);
 // The edit panel (main panel line 5; the region dialogue's edit line).
 void edit_panel(Context& ctx);
+// The edit panel on a list that belongs to no group (the region
+// dialogue's result): the list is the current outline list while it runs,
+// and `list` takes its head back on every way out.
+void edit_outline_list(Context& ctx, ListNode*& list);
 // The look panel: one outline at once, or a pick, or Modify-all.
 void look_panel(Context& ctx);
 // Modify-all loaded with given values: the look panel as it stands, with

@@ -1,5 +1,6 @@
 // The `_polyh` group's tools: loading, saving and deleting outline groups.
-// The outline editor's and the halo tools join the table as they land.
+// The halo tools live in outline/halo_tools.cpp; the outline editor's join
+// the table as they land.
 #include "outline/group_tools.hpp"
 
 #include <optional>
@@ -8,16 +9,18 @@
 
 #include "core/arith.hpp"
 #include "core/context.hpp"
-#include "core/recovery.hpp"
 #include "core/group_tables.hpp"
+#include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
+#include "image/cell_tools.hpp"
 #include "input/pen.hpp"
 #include "outline/bitmap_text_tools.hpp"
 #include "outline/editor.hpp"
 #include "outline/groups.hpp"
+#include "outline/halo_tools.hpp"
 #include "outline/pgn.hpp"
 #include "outline/render.hpp"
 #include "outline/user_font.hpp"
@@ -406,9 +409,12 @@ void halotogl(Context& ctx) {
   if (state.groups == nullptr) played_fault(ctx, "~plyha");
 }
 
-const ToolEntry kPolyTools[] = {{ldplyh, "ldplyh"},   {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"},
-                                {savxgrp, "savxgrp"}, {savflb, "savflb"},   {delplyh, "delplyh"},
-                                {oldshap, "oldshap"}, {copygrp, "copygrp"}, {joingrp, "joingrp"},
-                                {unfold, "unfold"},   {nullptr, ""}};
+// In the registry's order.
+const ToolEntry kPolyTools[] = {
+    {oldshap, "oldshap"}, {showseq, "showseq"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {ldplyh, "ldplyh"},
+    {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"}, {savxgrp, "savxgrp"}, {savflb, "savflb"},   {unfold, "unfold"},
+    {choke, "choke"},     {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {delplyh, "delplyh"}, {deltwn, "deltwn"},
+    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {putcel2, "putcel2"}, {nullptr, ""},
+};
 
 }  // namespace pictra

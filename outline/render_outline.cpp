@@ -14,6 +14,7 @@
 #include "paint/colour.hpp"
 #include "paint/pens.hpp"
 #include "paint/pipeline.hpp"
+#include "paint/textures.hpp"
 #include "platform/platform.hpp"
 #include "ui/prompt_box.hpp"
 
@@ -196,8 +197,13 @@ void draw_pass(Context& ctx, const PolygonHeader& header, const Pass& pass) {
       Image* buffer = ctx.get<Buffers>().current();
       const bool from_buffer = !pass.flat && look.interior_mode == interior_mode::kBuffer && buffer != nullptr &&
                                has_pixels(*buffer);
+      const bool from_texture =
+          !pass.flat && look.interior_mode == interior_mode::kTexture && has_texture(ctx);
       const std::uint32_t colour = pass.interior_colour;
-      if (from_buffer) {
+      if (from_texture) {
+        f.span = [&ctx](int x1, int y, int x2) { texture_span(ctx, x1, y, x2); };
+        f.source = [&ctx](int x, int y) { return texture_pixel(ctx, x, y); };
+      } else if (from_buffer) {
         f.span = [&pixels, buffer](int x1, int y, int x2) {
           Image* saved = pixels.source;
           pixels.source = buffer;
@@ -258,8 +264,7 @@ void check_interior_source(Context& ctx) {
   if (look.interior_mode == interior_mode::kBuffer && ctx.get<Buffers>().current() == nullptr) {
     show_and_wait(ctx, {"~polys"});
     look.interior_mode = interior_mode::kColour;
-  } else if (look.interior_mode == interior_mode::kTexture) {
-    // There are no textures to fill with yet.
+  } else if (look.interior_mode == interior_mode::kTexture && !has_texture(ctx)) {
     show_and_wait(ctx, {"~polyt"});
     look.interior_mode = interior_mode::kColour;
   }

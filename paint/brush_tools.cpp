@@ -101,17 +101,6 @@ int pressure_radius(Context& ctx, const PenSample& s) {
   return pressure_brush_radius(tool_size(ctx), pen_tool_state(ctx).tip_size, pressure_of(ctx, s));
 }
 
-// Lays the disc of the image around (sx, sy) at the pen through the copy
-// preparation (the move mode, the background colour transparent).
-void lay_disc(Context& ctx, Image& image, int sx, int sy, int r, int x, int y) {
-  Pixels& px = ctx.get<Pixels>();
-  SavedPipeline saved(px.pipeline());
-  CopyEnds ends(px);
-  copy_preparation(ctx, current_mode_settings(ctx));
-  px.source = &image;
-  px.destination = px.screen_image;
-  disc_copy(px, DiscSource{sx, sy, r}, x, y);
-}
 
 // Picks up the picture from (left, bottom) into an image of its own size,
 // off the picture reading as the background colour.
@@ -527,6 +516,16 @@ void clone_tool(Context& ctx) {
 
 }  // namespace
 
+void lay_disc(Context& ctx, Image& image, int sx, int sy, int r, int x, int y) {
+  Pixels& px = ctx.get<Pixels>();
+  SavedPipeline saved(px.pipeline());
+  CopyEnds ends(px);
+  copy_preparation(ctx, current_mode_settings(ctx));
+  px.source = &image;
+  px.destination = px.screen_image;
+  disc_copy(px, DiscSource{sx, sy, r}, x, y);
+}
+
 void sizcol_tool(Context& ctx) {
   ensure_colour_run(ctx);
   choose_drawing_tool(ctx, kSizcol);
@@ -537,14 +536,11 @@ void colbutr_tool(Context& ctx) {
   choose_fan(ctx, kColbutr);
 }
 
-// The radius of a disc that fits an image of w x h: the smaller of half
-// its height and half its width in rows.
 int fitting_radius(Context& ctx, int w, int h) {
   const Pixels& px = ctx.get<Pixels>();
   return std::max(0, std::min((h - 1) / 2, aspect_y((w - 1) / 2, px.aspx, px.aspy)));
 }
 
-// A cell the brush keeps: one more reference, dropped with the handle.
 ImageHandle held_cell(Context& ctx, Image* cell) {
   ImageStore& store = ctx.get<ImageStore>();
   store.add_reference(cell);

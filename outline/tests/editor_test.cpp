@@ -467,6 +467,20 @@ TEST_F(EditorTest, StartPointDirectionAndAScaleOfPickedContours) {
   EXPECT_EQ(after.points[0][1], (Pts{{100, 40}, {140, 0}, {100, 0}}));
 }
 
+TEST_F(EditorTest, TheEditPanelRunsOnAListOfNoGroup) {
+  ListNode* g = two_outlines();
+  ListNode* list = g->entries();
+  g->payload = nullptr;
+  delete_group(*ctx, g);
+  // The first outline loses its only contour to a cut-and-join of nothing:
+  // simply thin the list out and come back.
+  playing(phit(7, 3) + phit(7, 4) + phit(7, 8) + phit(7, 8), [&] { edit_outline_list(*ctx, list); });
+  EXPECT_EQ(groups().current, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(point_count(*polygon_of(list)->first), 4u) << "the square's points thinned";
+  store().free_list(list, RecordKind::kEntryList, true);
+}
+
 // Loading a fixture, moving, turning by 90 degrees about the centre,
 // stretching, thinning out and painting, recorded; the script played in a
 // fresh run gives the same picture and the same outline file.
