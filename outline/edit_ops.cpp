@@ -373,7 +373,10 @@ void simplify_contour(RecordStore& store, Contour& contour) {
     const int dy0 = s->y - q->y;
     const int dx1 = u->x - s->x;
     const int dy1 = u->y - s->y;
-    const bool in_line = dx0 == 0 ? dx1 == 0 : scale(dx1, dy0, dx0) == dy1;
+    // In line and going on the same way: a step that turns back (a spike)
+    // is no continuation, and removing its tip would fold the contour.
+    const bool same_way = static_cast<std::int64_t>(dx0) * dx1 + static_cast<std::int64_t>(dy0) * dy1 > 0;
+    const bool in_line = same_way && (dx0 == 0 ? dx1 == 0 : scale(dx1, dy0, dx0) == dy1);
     if (in_line) {
       q->next = s->next;
       s->next = nullptr;

@@ -166,8 +166,9 @@ EditResult rotate_about(const PolygonHeader& header, std::span<Contour* const> c
 // removes each successor within m of the current point (the last point
 // only when the current one is not the first, and never a last point equal
 // to the first, which closes the contour); a second pass removes each point
-// whose next step continues the step before (by the scaled product, or
-// two vertical steps). Contours of fewer than two points stay.
+// whose next step continues the step before the same way (in line by the
+// scaled product, or two vertical steps; never the tip of a spike).
+// Contours of fewer than two points stay.
 void simplify_contour(RecordStore& store, Contour& contour);
 
 // ---- Points ----

@@ -311,6 +311,7 @@ TEST_F(EditOps, SimplifyPasses) {
       {"a vertical step, then another", {{0, 0}, {0, 80}, {70, 90}, {70, 91}}, {{0, 0}, {0, 80}, {70, 90}}},
       {"in line by the scaled product", {{0, 0}, {40, 20}, {80, 40}, {80, 41}, {80, 42}},
        {{0, 0}, {80, 40}, {80, 42}}},
+      {"a spike's tip stays", {{0, 0}, {0, 100}, {0, 0}, {1, 0}}, {{0, 0}, {0, 100}, {0, 0}}},
       {"a single point", {{4, 4}}, {{4, 4}}},
       // The closing point (equal to the first) is never taken by the first pass.
       {"closed", {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 1}, {0, 0}}, {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}},

@@ -472,12 +472,11 @@ TEST_F(EditorTest, TheEditPanelRunsOnAListOfNoGroup) {
   ListNode* list = g->entries();
   g->payload = nullptr;
   delete_group(*ctx, g);
-  // The first outline loses its only contour to a cut-and-join of nothing:
-  // simply thin the list out and come back.
+  // Thin the list out and come back.
   playing(phit(7, 3) + phit(7, 4) + phit(7, 8) + phit(7, 8), [&] { edit_outline_list(*ctx, list); });
   EXPECT_EQ(groups().current, nullptr);
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(point_count(*polygon_of(list)->first), 4u) << "the square's points thinned";
+  EXPECT_EQ(point_count(*polygon_of(list)->first), 3u) << "the square's points thinned, still closed";
   store().free_list(list, RecordKind::kEntryList, true);
 }
 
