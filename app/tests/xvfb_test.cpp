@@ -460,7 +460,7 @@ TEST_P(XvfbRun, UndoRedoKeysAndTheCloseButton) {
   int tries = 0;
   do {
     pause(500);
-    screen = read_cells(screenshot(w, h), w, layout);
+    screen = read_cells(settled_screenshot(w, h, layout), w, layout);
   } while (screen.find("Exit") == std::string::npos && ++tries < 40);
   ASSERT_NE(screen.find("Exit"), std::string::npos) << screen;
 
@@ -485,8 +485,7 @@ TEST_P(XvfbRun, UndoRedoKeysAndTheCloseButton) {
   move(stroke_x0, layout.picture_top() + layout.picture_h * 5 / 6);
   pause(300);
   // The lit pixels of the picture pane in a band round the stroke.
-  auto stroke_pixels = [&] {
-    const std::vector<unsigned char> rgb = screenshot(w, h);
+  auto stroke_pixels = [&](const std::vector<unsigned char>& rgb) {
     int lit = 0;
     for (int y = stroke_y - 10; y <= stroke_y + 10; ++y) {
       for (int x = layout.picture_left(); x < layout.picture_left() + layout.picture_w; ++x) {
@@ -496,24 +495,29 @@ TEST_P(XvfbRun, UndoRedoKeysAndTheCloseButton) {
     }
     return lit;
   };
-  const int painted = stroke_pixels();
+  const int painted = stroke_pixels(settled_screenshot(w, h, layout));
   EXPECT_GT(painted, layout.picture_w / 5);
 
-  auto press_and_read = [&](const std::string& keys) {
-    xdo("key --window " + window_ + " " + keys);
-    pause(500);
-    return read_cells(screenshot(w, h), w, layout);
+  struct Seen {
+    std::string text;
+    int stroke;
   };
-  screen = press_and_read("ctrl+z");
-  EXPECT_NE(screen.find("Undone: pen"), std::string::npos) << screen;
-  EXPECT_EQ(stroke_pixels(), 0);
-  screen = press_and_read("ctrl+shift+z");
-  EXPECT_NE(screen.find("Redone: pen"), std::string::npos) << screen;
-  EXPECT_EQ(stroke_pixels(), painted);
-  press_and_read("ctrl+z");
-  screen = press_and_read("ctrl+y");
-  EXPECT_NE(screen.find("Redone: pen"), std::string::npos) << screen;
-  EXPECT_EQ(stroke_pixels(), painted);
+  auto press = [&](const std::string& keys) {
+    xdo("key --window " + window_ + " " + keys);
+    pause(300);
+    const std::vector<unsigned char> rgb = settled_screenshot(w, h, layout);
+    return Seen{read_cells(rgb, w, layout), stroke_pixels(rgb)};
+  };
+  Seen seen = press("ctrl+z");
+  EXPECT_NE(seen.text.find("Undone: pen"), std::string::npos) << seen.text;
+  EXPECT_EQ(seen.stroke, 0);
+  seen = press("ctrl+shift+z");
+  EXPECT_NE(seen.text.find("Redone: pen"), std::string::npos) << seen.text;
+  EXPECT_EQ(seen.stroke, painted);
+  press("ctrl+z");
+  seen = press("ctrl+y");
+  EXPECT_NE(seen.text.find("Redone: pen"), std::string::npos) << seen.text;
+  EXPECT_EQ(seen.stroke, painted);
 
   ask_window_to_close(display_, window_);
   EXPECT_EQ(wait_exit(10), 0);
