@@ -502,8 +502,10 @@ TEST_P(XvfbRun, UndoRedoKeysAndTheCloseButton) {
     std::string text;
     int stroke;
   };
+  // The keys are typed without a pause between their events, as a tool
+  // that types them would: all of a chord's events may come in one go.
   auto press = [&](const std::string& keys) {
-    xdo("key --window " + window_ + " " + keys);
+    xdo("key --delay 0 --window " + window_ + " " + keys);
     pause(300);
     const std::vector<unsigned char> rgb = settled_screenshot(w, h, layout);
     return Seen{read_cells(rgb, w, layout), stroke_pixels(rgb)};
