@@ -511,14 +511,14 @@ TEST_P(XvfbRun, UndoRedoKeysAndTheCloseButton) {
     return Seen{read_cells(rgb, w, layout), stroke_pixels(rgb)};
   };
   Seen seen = press("ctrl+z");
-  EXPECT_NE(seen.text.find("Undone: pen"), std::string::npos) << seen.text;
+  EXPECT_NE(seen.text.find("Undone: Pen"), std::string::npos) << seen.text;
   EXPECT_EQ(seen.stroke, 0);
   seen = press("ctrl+shift+z");
-  EXPECT_NE(seen.text.find("Redone: pen"), std::string::npos) << seen.text;
+  EXPECT_NE(seen.text.find("Redone: Pen"), std::string::npos) << seen.text;
   EXPECT_EQ(seen.stroke, painted);
   press("ctrl+z");
   seen = press("ctrl+y");
-  EXPECT_NE(seen.text.find("Redone: pen"), std::string::npos) << seen.text;
+  EXPECT_NE(seen.text.find("Redone: Pen"), std::string::npos) << seen.text;
   EXPECT_EQ(seen.stroke, painted);
 
   ask_window_to_close(display_, window_);
