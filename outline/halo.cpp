@@ -188,7 +188,8 @@ bool store_contour_into(Context& ctx, ListNode*& list, ListNode*& into, const st
 std::vector<ChainPoint> freehand_contour(Context& ctx, Point start) {
   std::vector<ChainPoint> points{{start.x, start.y}};
   if (script_mode(ctx) == kPlayback) return points;
-  RubberBand band;
+  // The band comes off also when an escape ends the drawing.
+  OutlineHighlight band(ctx);
   std::vector<Point> drawn;
   while (read_pen(ctx) == kPenPressed) {
     const Point p = entry::pen_point(ctx);
@@ -196,9 +197,9 @@ std::vector<ChainPoint> freehand_contour(Context& ctx, Point start) {
     if (std::abs(p.x - last.x) <= 1 && std::abs(p.y - last.y) <= 1) continue;
     add_line(drawn, last.x, last.y, p.x, p.y);
     points.push_back({p.x, p.y});
-    band.show(ctx, drawn, kBandWhite);
+    band.show_points(drawn);
   }
-  band.erase(ctx);
+  band.erase();
   return points;
 }
 

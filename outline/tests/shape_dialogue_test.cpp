@@ -3,6 +3,7 @@
 // options and delete panels, single points, and the picture left alone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace {
 using Pts = std::vector<std::pair<int, int>>;
 
 class ShapeDialogue : public ShapesTest {
- protected:
+ public:
   void SetUp() override {
     ShapesTest::SetUp();
     register_tools(*ctx, kPolyTools);
@@ -250,6 +251,47 @@ TEST_F(ShapeDialogue, AnEmptiedOutlineIsRemovedOnRequest) {
   ASSERT_EQ(groups().count(), 1);
   EXPECT_EQ(outline_count(groups().groups), 1);
   EXPECT_EQ(contours(groups().groups), (std::vector<Pts>{{{3000, 1000}, {3090, 1000}, {3090, 1050}, {3000, 1050}, {3000, 1000}}}));
+}
+
+// An escape anywhere in the dialogue leaves the picture as it was; the
+// group stays when an outline has a contour, as when an edit is escaped.
+TEST_F(ShapeDialogue, AnEscapeLeavesThePictureAndOnlyAGroupWithAContour) {
+  struct Case {
+    const char* what;
+    std::function<void(ShapeDialogue&)> presses;
+    int groups_left;
+  };
+  auto esc = [](ShapeDialogue& t) { t.abort_at(400, 400); };
+  const Case cases[] = {
+      {"nothing traced", [&](ShapeDialogue& t) { esc(t); }, 0},
+      {"traced", [&](ShapeDialogue& t) { t.press(104, 103); esc(t); }, 1},
+      {"options", [&](ShapeDialogue& t) { t.prompt_press(3); esc(t); }, 0},
+      {"delete pick", [&](ShapeDialogue& t) { t.press(104, 103); t.prompt_press(7); t.press(100, 102); esc(t); }, 1},
+      {"freehand", [&](ShapeDialogue& t) {
+         t.prompt_press_at(4, 20);
+         t.hover(60, 60);
+         t.at(3, 60, 60);
+         t.at(3, 90, 60);
+         t.at(3, 90, 90);
+         t.abort_at(90, 90);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_run();
+    register_tools(*ctx, kPolyTools);
+    escapes = 0;
+    fill_random(7);
+    rectangle(100, 100, 109, 105, 0x00FF0000);
+    const std::vector<std::uint32_t> before = picture();
+    trace_mode();
+    c.presses(*this);
+    run_tool(newshap);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_TRUE(picture() == before);
+    EXPECT_EQ(groups().count(), c.groups_left);
+    EXPECT_EQ(groups().current, nullptr);
+  }
 }
 
 // Line 6 of the main panel runs the dialogue again on the list; what it
