@@ -30,20 +30,6 @@ class ShapeDialogue : public ShapesTest {
     register_tools(*ctx, kPolyTools);
   }
   OutlineGroups& groups() { return ctx->get<OutlineGroups>(); }
-  // A press on line `line` of the prompt box at text column `col`.
-  void prompt_press_at(int line, int col) {
-    at(1, 5, 200);
-    at(1, -20, 200);
-    const RawPoint away = raw_for_cell(*ctx, 10, 8);
-    const RawPoint r = raw_for_cell(*ctx, col, 22 - line);
-    tablet->samples.push_back({1, away.x, away.y, 0});
-    tablet->samples.push_back({1, r.x, r.y, 0});
-    tablet->samples.push_back({1, r.x, r.y, 0});
-    tablet->samples.push_back({3, r.x, r.y, 0});
-    tablet->samples.push_back({1, r.x, r.y, 0});
-    queued += 5;
-    cross_to_picture();
-  }
   void trace_mode() { prompt_press_at(4, 12); }
   void shape_mode() { prompt_press_at(4, 30); }
   void rectangle(int x1, int y1, int x2, int y2, std::uint32_t colour) {
