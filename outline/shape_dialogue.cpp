@@ -148,6 +148,7 @@ void delete_panel(Context& ctx, ListNode*& current) {
 void add_contour(Context& ctx, ListNode*& current, std::vector<ChainPoint> points, bool freehand) {
   record_or_play_contour(ctx, points);
   if (points.empty() || (freehand && points.size() < 2)) return;
+  const bool new_outline = current == nullptr;
   ListNode* l = list(ctx);
   const bool ok = store_contour_into(ctx, l, current, points, true);
   set_list(ctx, l);
@@ -170,6 +171,11 @@ void add_contour(Context& ctx, ListNode*& current, std::vector<ChainPoint> point
   unlink_contour(h, c);
   ctx.get<RecordStore>().free_contours(c);
   update_bounds(*current->look());
+  // An outline made for the dropped point goes with it.
+  if (new_outline && h.first == nullptr) {
+    remove_outline(ctx, current);
+    current = nullptr;
+  }
 }
 
 // The figures of a figure row (0 or 1) at pen column g, as contours of the

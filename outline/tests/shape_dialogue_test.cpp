@@ -115,15 +115,18 @@ TEST_F(ShapeDialogue, AFreehandContourIsClosed) {
 }
 
 // A single pixel traced gives a contour of one point: "~plyhw" asks, a
-// press on a prompt line drops it (and the empty group goes), a press in
-// the picture keeps it.
+// press on a prompt line drops it (and the new outline made for it), a
+// press in the picture keeps it.
 TEST_F(ShapeDialogue, ASinglePointAsksWhetherToKeepIt) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "kept" : "dropped");
     fresh_run();
     register_tools(*ctx, kPolyTools);
+    rectangle(100, 100, 109, 105, 0x00FF0000);
     rectangle(200, 200, 200, 200, 0x0000FF00);
     trace_mode();
+    press(104, 103);
+    prompt_press(6);  // the point would start a new outline
     press(200, 200);
     bool asked = false;
     watch = [&] { asked |= box().find("single point") != std::string::npos; };
@@ -133,16 +136,17 @@ TEST_F(ShapeDialogue, ASinglePointAsksWhetherToKeepIt) {
       prompt_press(3);
     }
     prompt_press(8);
-    if (keep) prompt_press(8);  // the main panel
+    prompt_press(8);  // the main panel
     run_tool(newshap);
     watch = nullptr;
     EXPECT_EQ(escapes, 0);
     EXPECT_TRUE(asked);
+    ASSERT_EQ(groups().count(), 1);
+    EXPECT_EQ(outline_count(groups().groups), keep ? 2 : 1);
     if (keep) {
-      ASSERT_EQ(groups().count(), 1);
-      EXPECT_EQ(contours(groups().groups), (std::vector<Pts>{{{2000, 2000}}}));
+      EXPECT_EQ(contours(groups().groups), (std::vector<Pts>{kRectangle, {{2000, 2000}}}));
     } else {
-      EXPECT_EQ(groups().count(), 0);
+      EXPECT_EQ(contours(groups().groups), (std::vector<Pts>{kRectangle}));
     }
   }
 }
