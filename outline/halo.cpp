@@ -13,6 +13,7 @@
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
+#include "outline/edit_ops.hpp"
 #include "outline/editor.hpp"
 #include "outline/groups.hpp"
 #include "outline/render.hpp"
@@ -163,13 +164,7 @@ bool store_contour_into(Context& ctx, ListNode*& list, ListNode*& into, const st
   if (!ok) {
     if (contour != nullptr) {
       // Take the half-made contour back off the header.
-      header.last = contour->previous;
-      if (header.last != nullptr) {
-        header.last->next = nullptr;
-      } else {
-        header.first = nullptr;
-      }
-      contour->previous = nullptr;
+      unlink_contour(header, contour);
       store.free_contours(contour);
     }
     if (made != nullptr) store.free_node(made, RecordKind::kEntry);
@@ -348,13 +343,7 @@ void remove_last_contour(Context& ctx, ListNode* list) {
   PolygonHeader& h = *entry->look()->polygon;
   Contour* c = h.last;
   if (c == nullptr) return;
-  h.last = c->previous;
-  if (h.last != nullptr) {
-    h.last->next = nullptr;
-  } else {
-    h.first = nullptr;
-  }
-  c->previous = nullptr;
+  unlink_contour(h, c);
   ctx.get<RecordStore>().free_contours(c);
   update_bounds(*entry->look());
 }
