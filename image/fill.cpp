@@ -32,22 +32,12 @@ class MaskTester {
     pipeline_.set_tolerance(f.tolerance);
   }
   bool passes(std::uint32_t v) const { return pipeline_.test(v); }
+  // The test passes every pixel (no call needed).
+  bool always() const { return pipeline_.mask_code() == test_code::kAlways; }
 
  private:
   Pipeline pipeline_;
 };
-
-bool kind_passes(const FloodFill& f, std::uint32_t v) {
-  switch (f.kind) {
-    case FillKind::kToColour:
-      return v != f.fill_colour;
-    case FillKind::kSeedColour:
-      return (v & ~kMaskBit) == (f.seed & ~kMaskBit);
-    case FillKind::kUnmasked:
-      return (v & kMaskBit) == 0;
-  }
-  return false;
-}
 
 // floor(a / b) for b > 0.
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -70,28 +60,107 @@ int rounded_sqrt(double v) { return static_cast<int>(std::lround(std::sqrt(std::
 
 bool fill_mask_passes(const FloodFill& fill, std::uint32_t v) { return MaskTester(fill).passes(v); }
 
-FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCounts* counts) {
+namespace {
+
+// The value half of the fillable test for one kind; `reference` is the
+// seed's colour without the mask bit (kind 1) or the fill colour (kind 0).
+template <FillKind K>
+bool kind_value_passes(std::uint32_t v, std::uint32_t reference) {
+  if constexpr (K == FillKind::kToColour) {
+    return v != reference;
+  } else if constexpr (K == FillKind::kSeedColour) {
+    return (v & ~kMaskBit) == reference;
+  } else if constexpr (K == FillKind::kUnmasked) {
+    (void)reference;
+    return (v & kMaskBit) == 0;
+  } else {
+    // A kind outside the three: no pixel passes.
+    (void)v;
+    (void)reference;
+    return false;
+  }
+}
+
+// The flood fill for one kind, `Always` when the mask test passes every
+// pixel (the mask mode NONE).
+template <FillKind K, bool Always>
+FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester& tester, int sx, int sy,
+                        FillCounts* counts) {
   Image& image = *pixels.target;
-  if (!has_pixels(image)) return FillEnd::kDone;
   const int w = image.width;
   const int h = image.height;
-  const MaskTester tester(fill);
+  const std::uint32_t reference = K == FillKind::kSeedColour ? fill.seed & ~kMaskBit : fill.fill_colour;
 
   // One bit per pixel of the target: set once the pixel is plotted.
   std::vector<std::uint64_t> plotted;
   std::vector<std::pair<int, int>> stack;
+  // The fillable flags of the stretches above and below a span.
+  std::vector<std::uint8_t> next_row;
+  std::vector<std::uint8_t> previous_row;
   try {
     plotted.assign((static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 63) / 64, 0);
+    next_row.resize(static_cast<std::size_t>(w));
+    previous_row.resize(static_cast<std::size_t>(w));
   } catch (const std::bad_alloc&) {
     return FillEnd::kNoMemory;
   }
-  const auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x; };
-  const auto fillable = [&](int x, int y) {
-    if (x < 0 || x >= w || y < 0 || y >= h) return false;
-    const std::size_t i = index(x, y);
-    if ((plotted[i >> 6] >> (i & 63)) & 1) return false;
-    const std::uint32_t v = *image.locate(x, y);
-    return tester.passes(v) && kind_passes(fill, v);
+  const std::uint64_t* const bits = plotted.data();
+  const auto unplotted = [bits](std::size_t i) { return ((bits[i >> 6] >> (i & 63)) & 1) == 0; };
+  // A pixel is fillable when it is unplotted and passes the kind and the
+  // mask test; the tests only read the value, so the cheap ones go first.
+  const auto passes = [&](std::uint32_t v) {
+    if constexpr (Always) {
+      return kind_value_passes<K>(v, reference);
+    } else {
+      return kind_value_passes<K>(v, reference) && tester.passes(v);
+    }
+  };
+  // Row y is read through one locate per pass over it: the pointer reaches
+  // the whole row (a pool image's window holds a row), and nothing else is
+  // located while it is used.
+  const auto row_start = [w](int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w); };
+  // The 64 plotted bits of pixels g .. g + 63 (g a pixel index), bit j
+  // for pixel g + j; bits past the map's end read 0.
+  const std::size_t words = plotted.size();
+  const auto plotted_from = [bits, words](std::size_t g) {
+    const std::size_t k = g >> 6;
+    const unsigned s = static_cast<unsigned>(g & 63);
+    std::uint64_t v = bits[k] >> s;
+    if (s != 0 && k + 1 < words) v |= bits[k + 1] << (64 - s);
+    return v;
+  };
+  // The flags of row y from x1 to x2 (a row off the picture has none),
+  // 64 pixels at a time.
+  const auto classify = [&](int y, int x1, int x2, std::uint8_t* out) {
+    if (y < 0 || y >= h) {
+      std::fill(out + x1, out + x2 + 1, std::uint8_t{0});
+      return;
+    }
+    const std::uint32_t* row = image.locate(0, y);
+    const std::size_t base = row_start(y);
+    for (int i = x1; i <= x2; i += 64) {
+      const int n = std::min(64, x2 - i + 1);
+      const std::uint64_t free = ~plotted_from(base + static_cast<std::size_t>(i));
+      const std::uint32_t* v = row + i;
+      std::uint8_t* o = out + i;
+      for (int j = 0; j < n; ++j) {
+        o[j] = static_cast<std::uint8_t>(((free >> j) & 1) & static_cast<std::uint64_t>(passes(v[j])));
+      }
+    }
+  };
+  // Sets the plotted bits of pixels g1 .. g2, a word at a time.
+  const auto mark_plotted = [&plotted](std::size_t g1, std::size_t g2) {
+    std::size_t k1 = g1 >> 6;
+    const std::size_t k2 = g2 >> 6;
+    const std::uint64_t first = ~std::uint64_t{0} << (g1 & 63);
+    const std::uint64_t last = ~std::uint64_t{0} >> (63 - (g2 & 63));
+    if (k1 == k2) {
+      plotted[k1] |= first & last;
+      return;
+    }
+    plotted[k1++] |= first;
+    for (; k1 < k2; ++k1) plotted[k1] = ~std::uint64_t{0};
+    plotted[k2] |= last;
   };
   const auto push = [&](int x, int y) {
     if (stack.size() >= fill.max_seeds) return false;
@@ -109,32 +178,38 @@ FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCo
     auto [x, y] = stack.back();
     stack.pop_back();
     if (counts) ++counts->seeds_popped;
-    if (!fillable(x, y)) continue;
+    if (x < 0 || x >= w || y < 0 || y >= h) continue;
+    const std::size_t base = row_start(y);
     int left = x;
-    while (fillable(left, y)) --left;
-    x = left + 1;
-    // Both flags start armed for every seed.
+    int right = x;
+    {
+      const std::uint32_t* row = image.locate(0, y);
+      const auto fillable = [&](int i) { return unplotted(base + static_cast<std::size_t>(i)) && passes(row[i]); };
+      if (!fillable(x)) continue;
+      while (left > 0 && fillable(left - 1)) --left;
+      while (right < w - 1 && fillable(right + 1)) ++right;
+    }
+    x = left;
+    // The span: plotting a pixel changes no other pixel of its row nor the
+    // rows above and below, so the span is plotted as one run and the
+    // looks above and below read the rows as they were; the seeds go on
+    // the stack pixel by pixel in the same order, both flags armed for
+    // every seed.
+    pixels.fill_span(x, y, right);
+    mark_plotted(base + static_cast<std::size_t>(x), base + static_cast<std::size_t>(right));
+    if (counts) counts->pixels_plotted += right - x + 1;
+    classify(y + 1, x, right, next_row.data());
+    classify(y - 1, x, right, previous_row.data());
     bool below = true;
     bool above = true;
-    // The span from x: plotting a pixel changes no other pixel of its row
-    // nor the rows above and below, so the span is plotted as one run and
-    // the looks above and below follow pixel by pixel, in the same order.
-    int right = x;
-    while (fillable(right + 1, y)) ++right;
-    pixels.fill_span(x, y, right);
     for (int i = x; i <= right; ++i) {
-      const std::size_t b = index(i, y);
-      plotted[b >> 6] |= std::uint64_t{1} << (b & 63);
-    }
-    if (counts) counts->pixels_plotted += right - x + 1;
-    for (int i = x; i <= right; ++i) {
-      if (!fillable(i, y + 1)) {
+      if (!next_row[static_cast<std::size_t>(i)]) {
         below = true;
       } else if (below) {
         if (!push(i, y + 1)) return FillEnd::kNoMemory;
         below = false;
       }
-      if (!fillable(i, y - 1)) {
+      if (!previous_row[static_cast<std::size_t>(i)]) {
         above = true;
       } else if (above) {
         if (!push(i, y - 1)) return FillEnd::kNoMemory;
@@ -143,6 +218,30 @@ FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCo
     }
   }
   return FillEnd::kDone;
+}
+
+template <FillKind K>
+FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester& tester, int sx, int sy,
+                        FillCounts* counts) {
+  return tester.always() ? flood_fill_kind<K, true>(pixels, fill, tester, sx, sy, counts)
+                         : flood_fill_kind<K, false>(pixels, fill, tester, sx, sy, counts);
+}
+
+}  // namespace
+
+FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCounts* counts) {
+  if (!has_pixels(*pixels.target)) return FillEnd::kDone;
+  const MaskTester tester(fill);
+  switch (fill.kind) {
+    case FillKind::kToColour:
+      return flood_fill_kind<FillKind::kToColour>(pixels, fill, tester, sx, sy, counts);
+    case FillKind::kSeedColour:
+      return flood_fill_kind<FillKind::kSeedColour>(pixels, fill, tester, sx, sy, counts);
+    case FillKind::kUnmasked:
+      return flood_fill_kind<FillKind::kUnmasked>(pixels, fill, tester, sx, sy, counts);
+  }
+  // A kind outside the three: its seed is taken and fills nothing.
+  return flood_fill_kind<static_cast<FillKind>(-1)>(pixels, fill, tester, sx, sy, counts);
 }
 
 // ---- The ramp ----
