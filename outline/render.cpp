@@ -604,29 +604,44 @@ void composite_mask(const CoverageMask& mask, Pixels& pixels, const CompositeFun
   const int y_from = std::max(0, -mask.origin_y());
   const int y_to = std::min(mask.height(), target.height - mask.origin_y());
   // The mask row is copied out first: the span functions may locate other
-  // pool images (a buffer), which would move the mask's window.
+  // pool images (a buffer), which would move the mask's window. A target
+  // outside the pool (the screen, conventional memory) never moves, so its
+  // row is located once; a pool target is located pixel by pixel.
+  const bool fixed_rows = has_pixels(target) && target.storage != Storage::kPool;
   std::vector<std::uint32_t> row;
   for (int my = y_from; my < y_to; ++my) {
     const int y = my + mask.origin_y();
     mask.copy_row(my, row);
-    int run = -1;
-    const auto flush = [&](int end_x) {
-      if (run >= 0) f.span(run, y, end_x - 1);
-      run = -1;
-    };
-    for (int mx = x_from; mx < x_to; ++mx) {
-      const int x = mx + mask.origin_x();
-      const int g = static_cast<int>(row[static_cast<std::size_t>(mx)]);
+    std::uint32_t* const target_row = fixed_rows ? target.locate(0, y) : nullptr;
+    const std::uint32_t* const g_row = row.data();
+    const auto coverage = [g_row](int mx) { return static_cast<int>(g_row[mx]); };
+    // Runs of full pixels go to `span` whole, runs of empty ones are
+    // passed over, and a partly covered pixel is blended where it lies,
+    // all from left to right.
+    for (int mx = x_from; mx < x_to;) {
+      const int g = coverage(mx);
       if (g >= 128) {
-        if (run < 0) run = x;
+        const int start = mx;
+        while (mx < x_to && coverage(mx) >= 128) ++mx;
+        f.span(start + mask.origin_x(), y, mx - 1 + mask.origin_x());
         continue;
       }
-      flush(x);
-      if (g == 0) continue;
-      pipeline.set_write_colour(coverage_blend(g, f.source(x, y), pixels.get_pixel(x, y)));
-      pixels.put_pixel(x, y);
+      if (g == 0) {
+        while (mx < x_to && coverage(mx) == 0) ++mx;
+        continue;
+      }
+      const int x = mx + mask.origin_x();
+      const std::uint32_t src = f.source(x, y);
+      if (target_row != nullptr) {
+        std::uint32_t* const p = target_row + x;
+        pipeline.set_write_colour(coverage_blend(g, src, *p));
+        pipeline.put(p);
+      } else {
+        pipeline.set_write_colour(coverage_blend(g, src, pixels.get_pixel(x, y)));
+        pixels.put_pixel(x, y);
+      }
+      ++mx;
     }
-    flush(x_to + mask.origin_x());
   }
 }
 
