@@ -1,6 +1,7 @@
 #include "image/fill.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -94,18 +95,26 @@ FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester&
   // One bit per pixel of the target: set once the pixel is plotted.
   std::vector<std::uint64_t> plotted;
   std::vector<std::pair<int, int>> stack;
-  // The fillable flags of the stretches above and below a span.
-  std::vector<std::uint8_t> next_row;
-  std::vector<std::uint8_t> previous_row;
+  // The seeds one span gives, in the order they go on the stack: twice the
+  // column, plus one for the row below.
+  std::vector<int> found;
   try {
     plotted.assign((static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 63) / 64, 0);
-    next_row.resize(static_cast<std::size_t>(w));
-    previous_row.resize(static_cast<std::size_t>(w));
+    found.resize(2 * static_cast<std::size_t>(w));
   } catch (const std::bad_alloc&) {
     return FillEnd::kNoMemory;
   }
   const std::uint64_t* const bits = plotted.data();
-  const auto unplotted = [bits](std::size_t i) { return ((bits[i >> 6] >> (i & 63)) & 1) == 0; };
+  const std::size_t words = plotted.size();
+  // The 64 plotted bits of pixels g .. g + 63 (g a pixel index), bit j
+  // for pixel g + j; bits past the map's end read 0.
+  const auto plotted_from = [bits, words](std::size_t g) {
+    const std::size_t k = g >> 6;
+    const unsigned s = static_cast<unsigned>(g & 63);
+    std::uint64_t v = bits[k] >> s;
+    if (s != 0 && k + 1 < words) v |= bits[k + 1] << (64 - s);
+    return v;
+  };
   // A pixel is fillable when it is unplotted and passes the kind and the
   // mask test; the tests only read the value, so the cheap ones go first.
   const auto passes = [&](std::uint32_t v) {
@@ -115,38 +124,13 @@ FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester&
       return kind_value_passes<K>(v, reference) && tester.passes(v);
     }
   };
-  // Row y is read through one locate per pass over it: the pointer reaches
-  // the whole row (a pool image's window holds a row), and nothing else is
-  // located while it is used.
   const auto row_start = [w](int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w); };
-  // The 64 plotted bits of pixels g .. g + 63 (g a pixel index), bit j
-  // for pixel g + j; bits past the map's end read 0.
-  const std::size_t words = plotted.size();
-  const auto plotted_from = [bits, words](std::size_t g) {
-    const std::size_t k = g >> 6;
-    const unsigned s = static_cast<unsigned>(g & 63);
-    std::uint64_t v = bits[k] >> s;
-    if (s != 0 && k + 1 < words) v |= bits[k + 1] << (64 - s);
-    return v;
-  };
-  // The flags of row y from x1 to x2 (a row off the picture has none),
-  // 64 pixels at a time.
-  const auto classify = [&](int y, int x1, int x2, std::uint8_t* out) {
-    if (y < 0 || y >= h) {
-      std::fill(out + x1, out + x2 + 1, std::uint8_t{0});
-      return;
-    }
-    const std::uint32_t* row = image.locate(0, y);
-    const std::size_t base = row_start(y);
-    for (int i = x1; i <= x2; i += 64) {
-      const int n = std::min(64, x2 - i + 1);
-      const std::uint64_t free = ~plotted_from(base + static_cast<std::size_t>(i));
-      const std::uint32_t* v = row + i;
-      std::uint8_t* o = out + i;
-      for (int j = 0; j < n; ++j) {
-        o[j] = static_cast<std::uint8_t>(((free >> j) & 1) & static_cast<std::uint64_t>(passes(v[j])));
-      }
-    }
+  // The fillable pixels of `row` (row y) from i, n of them (1-64), as bits.
+  const auto fillable_bits = [&](const std::uint32_t* row, int y, int i, int n) {
+    std::uint64_t m = 0;
+    for (int j = 0; j < n; ++j) m |= static_cast<std::uint64_t>(passes(row[i + j])) << j;
+    const std::uint64_t inside = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    return m & ~plotted_from(row_start(y) + static_cast<std::size_t>(i)) & inside;
   };
   // Sets the plotted bits of pixels g1 .. g2, a word at a time.
   const auto mark_plotted = [&plotted](std::size_t g1, std::size_t g2) {
@@ -175,46 +159,94 @@ FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester&
   if (!push(sx, sy)) return FillEnd::kNoMemory;
   while (!stack.empty()) {
     if (fill.per_seed) fill.per_seed();
-    auto [x, y] = stack.back();
+    const auto [x, y] = stack.back();
     stack.pop_back();
     if (counts) ++counts->seeds_popped;
     if (x < 0 || x >= w || y < 0 || y >= h) continue;
-    const std::size_t base = row_start(y);
+    // The span through the seed, found 64 pixels at a time. Row y is read
+    // through one locate per pass over it: the pointer reaches the whole
+    // row (a pool image's window holds a row), and nothing else is located
+    // while it is used.
     int left = x;
     int right = x;
     {
       const std::uint32_t* row = image.locate(0, y);
-      const auto fillable = [&](int i) { return unplotted(base + static_cast<std::size_t>(i)) && passes(row[i]); };
-      if (!fillable(x)) continue;
-      while (left > 0 && fillable(left - 1)) --left;
-      while (right < w - 1 && fillable(right + 1)) ++right;
+      if (fillable_bits(row, y, x, 1) == 0) continue;
+      // Pixel by pixel first, 64 at a time while the span goes on: most
+      // spans of a detailed picture are short.
+      const std::size_t base = row_start(y);
+      const auto fillable = [&](int i) {
+        return ((bits[(base + i) >> 6] >> ((base + i) & 63)) & 1) == 0 && passes(row[i]);
+      };
+      bool more = true;
+      for (int k = 0; k < 8 && more; ++k) {
+        more = left > 0 && fillable(left - 1);
+        left -= more;
+      }
+      while (more && left > 0) {
+        const int n = std::min(64, left);
+        const std::uint64_t m = fillable_bits(row, y, left - n, n) << (64 - n);
+        // The fillable pixels next to the span are the top bits.
+        const int run = std::countl_one(m);
+        left -= std::min(run, n);
+        more = run >= n;
+      }
+      more = true;
+      for (int k = 0; k < 8 && more; ++k) {
+        more = right < w - 1 && fillable(right + 1);
+        right += more;
+      }
+      while (more && right < w - 1) {
+        const int n = std::min(64, w - 1 - right);
+        const int run = std::countr_one(fillable_bits(row, y, right + 1, n));
+        right += std::min(run, n);
+        more = run >= n;
+      }
     }
-    x = left;
     // The span: plotting a pixel changes no other pixel of its row nor the
     // rows above and below, so the span is plotted as one run and the
-    // looks above and below read the rows as they were; the seeds go on
-    // the stack pixel by pixel in the same order, both flags armed for
-    // every seed.
-    pixels.fill_span(x, y, right);
-    mark_plotted(base + static_cast<std::size_t>(x), base + static_cast<std::size_t>(right));
-    if (counts) counts->pixels_plotted += right - x + 1;
-    classify(y + 1, x, right, next_row.data());
-    classify(y - 1, x, right, previous_row.data());
-    bool below = true;
-    bool above = true;
-    for (int i = x; i <= right; ++i) {
-      if (!next_row[static_cast<std::size_t>(i)]) {
-        below = true;
-      } else if (below) {
-        if (!push(i, y + 1)) return FillEnd::kNoMemory;
-        below = false;
+    // looks above and below read the rows as they were.
+    pixels.fill_span(left, y, right);
+    mark_plotted(row_start(y) + static_cast<std::size_t>(left), row_start(y) + static_cast<std::size_t>(right));
+    if (counts) counts->pixels_plotted += right - left + 1;
+    // A seed where a run of fillable pixels starts, on the row above
+    // (y + 1) and the row below, in column order and above first at one
+    // column: both flags armed for every seed, a flag armed again by a
+    // pixel that is not fillable.
+    int* out = found.data();
+    const std::uint32_t* above_row = y + 1 < h ? image.locate(0, y + 1) : nullptr;
+    std::uint64_t above_before = 0;  // the last pixel of the chunk before
+    // Row y + 1 first, then row y - 1: each row's starts are gathered
+    // chunk by chunk, then merged by column.
+    int* const above_from = out;
+    if (above_row != nullptr) {
+      for (int i = left; i <= right; i += 64) {
+        const int n = std::min(64, right - i + 1);
+        const std::uint64_t m = fillable_bits(above_row, y + 1, i, n);
+        std::uint64_t starts = m & ~((m << 1) | above_before);
+        above_before = (m >> (n - 1)) & 1;
+        for (; starts != 0; starts &= starts - 1) *out++ = 2 * (i + std::countr_zero(starts));
       }
-      if (!previous_row[static_cast<std::size_t>(i)]) {
-        above = true;
-      } else if (above) {
-        if (!push(i, y - 1)) return FillEnd::kNoMemory;
-        above = false;
+    }
+    int* const above_to = out;
+    const std::uint32_t* below_row = y > 0 ? image.locate(0, y - 1) : nullptr;
+    std::uint64_t below_before = 0;
+    if (below_row != nullptr) {
+      for (int i = left; i <= right; i += 64) {
+        const int n = std::min(64, right - i + 1);
+        const std::uint64_t m = fillable_bits(below_row, y - 1, i, n);
+        std::uint64_t starts = m & ~((m << 1) | below_before);
+        below_before = (m >> (n - 1)) & 1;
+        for (; starts != 0; starts &= starts - 1) *out++ = 2 * (i + std::countr_zero(starts)) + 1;
       }
+    }
+    // The two lists are each in column order; above before below at a tie.
+    const int* a = above_from;
+    const int* b = above_to;
+    while (a != above_to || b != out) {
+      const bool take_above = b == out || (a != above_to && *a < *b);
+      const int seed = take_above ? *a++ : *b++;
+      if (!push(seed >> 1, (seed & 1) != 0 ? y - 1 : y + 1)) return FillEnd::kNoMemory;
     }
   }
   return FillEnd::kDone;
