@@ -95,12 +95,14 @@ FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester&
   // One bit per pixel of the target: set once the pixel is plotted.
   std::vector<std::uint64_t> plotted;
   std::vector<std::pair<int, int>> stack;
-  // The seeds one span gives, in the order they go on the stack: twice the
-  // column, plus one for the row below.
-  std::vector<int> found;
+  // Where the runs beside a span start, 64 columns a word, on the row
+  // above and the row below.
+  std::vector<std::uint64_t> above_starts;
+  std::vector<std::uint64_t> below_starts;
   try {
     plotted.assign((static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 63) / 64, 0);
-    found.resize(2 * static_cast<std::size_t>(w));
+    above_starts.resize(static_cast<std::size_t>(w) / 64 + 1);
+    below_starts.resize(static_cast<std::size_t>(w) / 64 + 1);
   } catch (const std::bad_alloc&) {
     return FillEnd::kNoMemory;
   }
@@ -212,41 +214,36 @@ FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester&
     // A seed where a run of fillable pixels starts, on the row above
     // (y + 1) and the row below, in column order and above first at one
     // column: both flags armed for every seed, a flag armed again by a
-    // pixel that is not fillable.
-    int* out = found.data();
-    const std::uint32_t* above_row = y + 1 < h ? image.locate(0, y + 1) : nullptr;
-    std::uint64_t above_before = 0;  // the last pixel of the chunk before
-    // Row y + 1 first, then row y - 1: each row's starts are gathered
-    // chunk by chunk, then merged by column.
-    int* const above_from = out;
-    if (above_row != nullptr) {
-      for (int i = left; i <= right; i += 64) {
-        const int n = std::min(64, right - i + 1);
-        const std::uint64_t m = fillable_bits(above_row, y + 1, i, n);
-        std::uint64_t starts = m & ~((m << 1) | above_before);
-        above_before = (m >> (n - 1)) & 1;
-        for (; starts != 0; starts &= starts - 1) *out++ = 2 * (i + std::countr_zero(starts));
+    // pixel that is not fillable. Each row's starts are found 64 pixels at
+    // a time (one locate for the row), then taken column by column.
+    const int chunks = (right - left) / 64 + 1;
+    const auto starts_of = [&](int ny, std::uint64_t* starts) {
+      if (ny < 0 || ny >= h) {
+        std::fill_n(starts, chunks, std::uint64_t{0});
+        return;
       }
-    }
-    int* const above_to = out;
-    const std::uint32_t* below_row = y > 0 ? image.locate(0, y - 1) : nullptr;
-    std::uint64_t below_before = 0;
-    if (below_row != nullptr) {
-      for (int i = left; i <= right; i += 64) {
+      const std::uint32_t* row = image.locate(0, ny);
+      std::uint64_t before = 0;  // the last pixel of the chunk before
+      for (int c = 0; c < chunks; ++c) {
+        const int i = left + 64 * c;
         const int n = std::min(64, right - i + 1);
-        const std::uint64_t m = fillable_bits(below_row, y - 1, i, n);
-        std::uint64_t starts = m & ~((m << 1) | below_before);
-        below_before = (m >> (n - 1)) & 1;
-        for (; starts != 0; starts &= starts - 1) *out++ = 2 * (i + std::countr_zero(starts)) + 1;
+        const std::uint64_t m = fillable_bits(row, ny, i, n);
+        starts[c] = m & ~((m << 1) | before);
+        before = (m >> (n - 1)) & 1;
       }
-    }
-    // The two lists are each in column order; above before below at a tie.
-    const int* a = above_from;
-    const int* b = above_to;
-    while (a != above_to || b != out) {
-      const bool take_above = b == out || (a != above_to && *a < *b);
-      const int seed = take_above ? *a++ : *b++;
-      if (!push(seed >> 1, (seed & 1) != 0 ? y - 1 : y + 1)) return FillEnd::kNoMemory;
+    };
+    starts_of(y + 1, above_starts.data());
+    starts_of(y - 1, below_starts.data());
+    for (int c = 0; c < chunks; ++c) {
+      const std::uint64_t above = above_starts[static_cast<std::size_t>(c)];
+      const std::uint64_t below = below_starts[static_cast<std::size_t>(c)];
+      for (std::uint64_t both = above | below; both != 0; both &= both - 1) {
+        const int j = std::countr_zero(both);
+        const std::uint64_t bit = std::uint64_t{1} << j;
+        const int i = left + 64 * c + j;
+        if ((above & bit) != 0 && !push(i, y + 1)) return FillEnd::kNoMemory;
+        if ((below & bit) != 0 && !push(i, y - 1)) return FillEnd::kNoMemory;
+      }
     }
   }
   return FillEnd::kDone;
