@@ -369,6 +369,9 @@ const char* preset_fault(const GouachePreset& p) {
   if (!valid_draw_mode(p.draw_mode)) return "draw mode";
   if (p.transparency < 0 || p.transparency > 100) return "transparency";
   if (p.run.size() > 32) return "run length";
+  // The run colours belong to the colour run as source: the file holds
+  // them only then, so a preset cannot keep them with another source.
+  if (!p.run.empty() && s.source != kSourceRun) return "run length";
   return nullptr;
 }
 

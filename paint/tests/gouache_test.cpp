@@ -348,6 +348,7 @@ TEST(ArtFile, BadFilesAreRefusedKeepingThePresetsBefore) {
       {"second draw mode 3", [&](auto& b) { b[block_of(b, 1) + 25] = 3; }, ArtFault::kValue, true, 1},
       {"second flag 2", [&](auto& b) { b[block_of(b, 1) + 28] = 2; }, ArtFault::kValue, true, 1},
       {"second source 4", [&](auto& b) { b[block_of(b, 1) + 20] = 4; }, ArtFault::kValue, true, 1},
+      {"second run, pen colours as source", [&](auto& b) { b[block_of(b, 1) + 20] = 1; }, ArtFault::kValue, true, 1},
       {"shape 1 without a bitmap", [&](auto& b) { b[block_of(b, 0) + 21] = 1; }, ArtFault::kValue, true, 0},
       {"second directory points back",
        [&](auto& b) {
