@@ -414,15 +414,36 @@ void NumberDrag::lift() {
 }
 
 bool ask(Context& ctx, std::string_view question) {
+  // The answer is a press like any other, so it is recorded as one: a
+  // played script then takes the answer its recording was given. A script
+  // without it (an older recording) waits for a real press.
+  if (script_mode(ctx) == kPlayback) {
+    if (esc_pressed(ctx)) escape(ctx);
+    if (take_tag_if(ctx, "*phit")) {
+      const int region = read_press_numbers(ctx);
+      clear_prompt(ctx);
+      return region == 7;
+    }
+  }
   show_unless_playback(ctx, {question, "~okpromp"});
   wait_release(ctx);
   const int region = wait_hit_for_answer(ctx);
+  record_press(ctx, region);
   feedback(ctx);
   clear_prompt(ctx);
   return region == 7;
 }
 
-bool ask_overwrite(Context& ctx) { return ask(ctx, "~okdes"); }
+bool ask_overwrite(Context& ctx, std::string_view question) {
+  // A played script without the answer was recorded where the file did not
+  // exist yet (the playing run may find the file its recording wrote): the
+  // recording wrote it, so the played tool does too.
+  if (script_mode(ctx) == kPlayback) {
+    if (esc_pressed(ctx)) escape(ctx);
+    return !take_tag_if(ctx, "*phit") || read_press_numbers(ctx) == 7;
+  }
+  return ask(ctx, question);
+}
 
 int read_answer(Context& ctx) {
   if (script_mode(ctx) == kPlayback) {
