@@ -61,6 +61,7 @@ const std::vector<ToolCase>& cases() {
       {"pen", kPaint, 0, 0, kStroke},
       {"antipen", kPaint, 0, 1, kStroke},
       {"brush", kPaint, 0, 2, kStroke},
+      {"rline", kPaint, 0, 4, "press-pic 100 100\npress-pic 300 200\nidle 3\n"},
       {"arline", kPaint, 0, 5, kStroke},
       {"cybr", kPaint, 1, 0, kStroke},
       {"buter", kPaint, 1, 3, kStroke},
@@ -85,11 +86,16 @@ const std::vector<ToolCase>& cases() {
       {"delall", kImages, 1, 2, kElsewhere},   // no cells: the same
       // The copy placed at (300, 300), left there with a press outside it.
       {"copy", kMove, 0, 1, kBox + "press-pic 300 300\nidle 3\npress-pic 20 390\nidle 3\n"},
+      {"move", kMove, 0, 0, kBox + "press-pic 300 300\nidle 3\npress-pic 20 390\nidle 3\n"},
       {"reflect", kMove, 0, 5, kBox + kDirection},
+      {"blkrot", kMove, 1, 0, kBox + "press-pic 400 200\npress-pic 300 300\nidle 3\n"},  // the dial's two points
       {"undor", kMove, 1, 5, kElsewhere},  // nothing to put back: a message
       {"finset", kColour, 1, 0, "press-pic 100 60\nidle 3\n"},
       {"fldscr", kColour, 1, 2, kPick + kYes},
       {"fldscr", kColour, 1, 2, kPick + kElsewhere},
+      {"dgrads", kColour, 1, 5, kBox + "press-pic 100 100\npress-pic 300 200\npress-pic 20 390\nidle 3\n"},
+      {"mskbrs", kColour, 2, 0, kStroke},
+      {"mskrev", kColour, 2, 3, "idle 3\n"},
       {"avebox", kProcess, 0, 2, kBox},
       {"defocus", kProcess, 0, 3, typed("3") + kBox},
       {"trsbox", kProcess, 0, 4, kBox},

@@ -126,6 +126,14 @@ struct DragOutcome {
   char first = 0;  // the key that switched to typed entry
 };
 
+// A message of number entry to acknowledge. The script holds the number
+// alone, and a played number shows none of the entry's messages, so the
+// press is not recorded.
+void acknowledge(Context& ctx, std::string_view code) {
+  MutedRecording muted(ctx.get<ScriptState>());
+  show_and_wait(ctx, {code});
+}
+
 bool recording_in_loop(Context& ctx) { return script_mode(ctx) == kRecording && loops_open(ctx) > 0; }
 
 DragOutcome drag_value(Context& ctx, const Question& q, int start, bool animated) {
@@ -196,8 +204,8 @@ std::vector<int> typed_entry(Context& ctx, const Question& q, char first, bool k
     if (numbers.values.empty()) escape(ctx);  // nothing typed
     if (numbers.raw.size() == 1) {
       // The raw value, not the clamped one, tells whether it was out of range.
-      if (numbers.raw[0] > q.range.maximum) show_and_wait(ctx, {"~number5"});
-      if (numbers.raw[0] < q.range.minimum) show_and_wait(ctx, {"~number6"});
+      if (numbers.raw[0] > q.range.maximum) acknowledge(ctx, "~number5");
+      if (numbers.raw[0] < q.range.minimum) acknowledge(ctx, "~number6");
     }
     return numbers.values;
   }
@@ -233,7 +241,7 @@ int animated_entry(Context& ctx, const Question& q, int start) {
     const DragOutcome out = drag_value(ctx, q, keys.empty() ? start : keys.back(), true);
     if (out.kind == DragOutcome::kEndList) {
       if (keys.size() >= 2) break;
-      show_and_wait(ctx, {"~number4"});
+      acknowledge(ctx, "~number4");
       continue;
     }
     const bool typed = out.kind == DragOutcome::kTyped;
@@ -261,7 +269,7 @@ int animated_entry(Context& ctx, const Question& q, int start) {
       }
       if (key_char(wait_key(ctx)) == kKeyEnter) {
         if (keys.size() >= 2) break;
-        show_and_wait(ctx, {"~number4"});
+        acknowledge(ctx, "~number4");
       }
     }
   }
@@ -434,15 +442,19 @@ bool ask(Context& ctx, std::string_view question) {
   return region == 7;
 }
 
-bool ask_overwrite(Context& ctx, std::string_view question) {
-  // A played script without the answer was recorded where the file did not
-  // exist yet (the playing run may find the file its recording wrote): the
-  // recording wrote it, so the played tool does too.
+bool ask_unless_unanswered(Context& ctx, std::string_view question) {
   if (script_mode(ctx) == kPlayback) {
     if (esc_pressed(ctx)) escape(ctx);
     return !take_tag_if(ctx, "*phit") || read_press_numbers(ctx) == 7;
   }
   return ask(ctx, question);
+}
+
+bool ask_overwrite(Context& ctx, std::string_view question) {
+  // A played script without the answer was recorded where the file did not
+  // exist yet (the playing run may find the file its recording wrote): the
+  // recording wrote it, so the played tool does too.
+  return ask_unless_unanswered(ctx, question);
 }
 
 int read_answer(Context& ctx) {

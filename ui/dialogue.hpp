@@ -21,6 +21,11 @@ class Context;
 // press and clears the box. Yes when the press was in the prompt box.
 bool ask(Context& ctx, std::string_view question);
 
+// ask(), except that a played script holding no answer goes on as after a
+// yes: for the questions older recordings left out and went on after (the
+// tools that delete all their items).
+bool ask_unless_unanswered(Context& ctx, std::string_view question);
+
 // "~okdes" (or another question): the file exists already; yes to write
 // over it. A played script that holds no answer writes over, since its
 // recording found no file there.

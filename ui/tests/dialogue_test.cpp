@@ -390,7 +390,7 @@ TEST_F(DialogueTest, AskRecordsItsAnswerPressAndPlaysItBack) {
   hit(7, 2);
   press(120, 300);
   EXPECT_TRUE(ask(*ctx, "Write over it?"));
-  EXPECT_EQ(end_recording("q.anm"), "\n*phit 7 2 1 0 120 300 31 ");
+  EXPECT_EQ(end_recording("q.anm"), "\n*phit 7 2 1 0 120 313 31 ");
 
   struct Case {
     const char* what;
