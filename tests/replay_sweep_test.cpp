@@ -131,6 +131,11 @@ std::string menus(const testing::RunResult& r, int row) {
   return line.substr(at);
 }
 
+struct DataFile {
+  std::string name;
+  std::string contents;
+};
+
 class ReplaySweep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,30 +144,47 @@ class ReplaySweep : public ::testing::Test {
 
   // Records the tools' sessions after the strokes, then plays the script in
   // a fresh run and compares.
-  void record_and_play(const std::vector<const ToolCase*>& tools) {
+  // Files of the data directory, written with the same contents before
+  // each run, must come out of both runs alike too.
+  // Gives the files as the recording left them.
+  std::vector<std::string> record_and_play(const std::vector<const ToolCase*>& tools,
+                                           const std::vector<DataFile>& files = {}) {
     std::filesystem::remove(h.data_dir() / "DEFAULT.ANM");
+    for (const DataFile& f : files) h.write_data_file(f.name, f.contents);
     std::string session = "press-label Record\npress-cell 3 21\n" + kStrokes;  // the script DEFAULT.ANM
     for (const ToolCase* c : tools) session += choose(*c) + c->input;
     session += "press-label EndRec\nidle 5\n";
     const testing::RunResult recorded = h.run({"--headless", "--replay", h.write_replay(session, "rec.rpl")});
-    ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
-    ASSERT_EQ(mode, kInteractive) << "the recording did not end";
+    EXPECT_EQ(recorded.exit_code, 0) << recorded.console;
+    EXPECT_EQ(mode, kInteractive) << "the recording did not end";
+    if (recorded.exit_code != 0 || mode != kInteractive) return {};
     const std::string script = h.read_data_file("DEFAULT.ANM");
     for (const ToolCase* c : tools) {
-      ASSERT_NE(script.find("\n" + std::string(c->name) + " "), std::string::npos) << c->name << " not pressed:\n"
-                                                                                    << recorded.screen;
+      const bool pressed = script.find("\n" + std::string(c->name) + " ") != std::string::npos;
+      EXPECT_TRUE(pressed) << c->name << " not pressed:\n" << recorded.screen;
+      if (!pressed) return {};
+    }
+
+    std::vector<std::string> written;
+    for (const DataFile& f : files) {
+      written.push_back(h.read_data_file(f.name));
+      h.write_data_file(f.name, f.contents);
     }
 
     // The end of the played script waits for a press.
     const std::string watch = "idle 3000\npress-cell 39 20\nidle 3\n";
     const testing::RunResult played =
         h.run({"--headless", "--replay", h.write_replay(watch, "play.rpl"), "DEFAULT.ANM"});
-    ASSERT_EQ(played.exit_code, 0) << played.console;
+    EXPECT_EQ(played.exit_code, 0) << played.console;
     EXPECT_EQ(mode, kInteractive);
     int differing = 0;
     for (std::size_t i = 0; i < recorded.frame.size(); ++i) differing += recorded.frame[i] != played.frame[i];
     EXPECT_EQ(differing, 0) << "pixels differ; the script:\n" << script;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(h.read_data_file(files[i].name), written[i]) << files[i].name << "; the script:\n" << script;
+    }
     for (int row = 3; row <= 23; ++row) EXPECT_EQ(menus(played, row), menus(recorded, row)) << "screen row " << row;
+    return written;
   }
 
   testing::Harness h;
@@ -180,6 +202,36 @@ TEST_F(ReplaySweep, OneSessionThroughAllTheToolsPlaysBackAsRecorded) {
   std::vector<const ToolCase*> tools;
   for (const ToolCase& c : cases()) tools.push_back(&c);
   record_and_play(tools);
+}
+
+TEST_F(ReplaySweep, TheAnswersOfStorePolyPlayBack) {
+  // A filled triangle, then StorePoly onto P.VEX, which exists: the
+  // answers to "write over it?" and "append to it?" are in the script.
+  const std::string triangle =
+      "press-pic 100 100\npress-pic 300 100\npress-pic 200 250\npress-pic 100 100\npress-pic 450 350\nidle 3\n"
+      "press-pic 20 390\nidle 3\n";
+  const std::string pick_p = "press-cell 3 20\nidle 3\n";  // the file list's second row
+  enum Outcome { kNew, kAppended, kOld };
+  struct Answers {
+    const char* what;
+    std::string presses;
+    Outcome outcome;
+  };
+  const Answers answers[] = {
+      {"written over", kYes, kNew},
+      {"appended to", kElsewhere + kYes, kAppended},
+      {"left alone", kElsewhere + kElsewhere, kOld},
+  };
+  for (const Answers& a : answers) {
+    SCOPED_TRACE(a.what);
+    const ToolCase fill{"plygon", kShapes, 1, 1, triangle};
+    const ToolCase store{"plyvec", kShapes, 1, 6, pick_p + a.presses};
+    const std::vector<std::string> written = record_and_play({&fill, &store}, {{"P.VEX", "old"}});
+    ASSERT_EQ(written.size(), 1u);
+    const std::string& vex = written[0];
+    EXPECT_EQ(vex.rfind("old", 0) == 0, a.outcome != kNew) << vex.size();
+    EXPECT_EQ(vex.size() > 3, a.outcome != kOld) << vex.size();
+  }
 }
 
 }  // namespace
