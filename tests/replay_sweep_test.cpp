@@ -171,12 +171,15 @@ class ReplaySweep : public ::testing::Test {
       h.write_data_file(f.name, f.contents);
     }
 
-    // The end of the played script waits for a press.
-    const std::string watch = "idle 3000\npress-cell 39 20\nidle 3\n";
+    // The watcher presses once for it, then presses Record: the file
+    // selector of a new recording shows only if the played tools took no
+    // press of their own.
+    const std::string watch = "idle 3000\npress-cell 39 20\nidle 3\npress-label Record\nidle 3\n";
     const testing::RunResult played =
         h.run({"--headless", "--replay", h.write_replay(watch, "play.rpl"), "DEFAULT.ANM"});
     EXPECT_EQ(played.exit_code, 0) << played.console;
     EXPECT_EQ(mode, kInteractive);
+    EXPECT_NE(played.screen.find("Record into which script?"), std::string::npos) << played.screen;
     int differing = 0;
     for (std::size_t i = 0; i < recorded.frame.size(); ++i) differing += recorded.frame[i] != played.frame[i];
     EXPECT_EQ(differing, 0) << "pixels differ; the script:\n" << script;
