@@ -13,6 +13,7 @@
 #include "core/standins.hpp"
 #include "core/timing.hpp"
 #include "core/undo.hpp"
+#include "input/keyboard.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/random.hpp"
 #include "ui/menu_display.hpp"
@@ -360,7 +361,8 @@ void playback_step(Context& ctx) {
     feedback(ctx);
     return;
   }
-  if (*word != "*pad") ctx.get<UndoJournal>().before_action(ctx);
+  // The B key's line belongs to the stroke around it, as the key did.
+  if (*word != "*pad" && *word != "*rev") ctx.get<UndoJournal>().before_action(ctx);
   if (*word == "*pad") {
     PenEvent& pen = pen_event(ctx);
     pen.hovered = read_tag_int(ctx) != 0;
@@ -382,6 +384,9 @@ void playback_step(Context& ctx) {
     const int column = read_tag_short(ctx);
     const int item = read_tag_short(ctx);
     select_set(ctx, column, item);
+  } else if (*word == "*rev") {
+    // The gouache stroke's B key, where the recording met it.
+    ctx.get<KeyboardState>().reverse_request = true;
   } else if (*word == "*lcrun") {
     const int a = read_tag_short(ctx);
     const int b = read_tag_short(ctx);

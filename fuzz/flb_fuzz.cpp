@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check((r.fault == FlbFault::kNone) == lib.has_value());
   check(r.fault == FlbFault::kNone || !flb_fault_message(r.fault).empty());
   if (!lib) return 0;
-  for (int code = -1; code <= 256; ++code) {
+  for (int code = -1; code <= kFlbCodes; ++code) {
     for (int glyph_scale : {1, 48, 32767}) {
       const FlbContours contours = flb_glyph_contours(*lib, code, glyph_scale);
       check(code >= 0 && code < kFlbCodes ? true : contours.empty());

@@ -205,10 +205,9 @@ class Sequence {
   std::vector<SequencePick> picks_;
 };
 
-Image* gallery_pick(Context& ctx) {
-  Cells& cells = ctx.get<Cells>();
+Image* gallery_pick(Context& ctx, Cells& cells, const char* empty_code) {
   if (cells.empty()) {
-    show_and_wait(ctx, {"~cellf"});
+    show_and_wait(ctx, {empty_code});
     return nullptr;
   }
   hide_palette_window(ctx);
@@ -275,7 +274,7 @@ PlayedEntry read_entry_numbers(Context& ctx) {
   return e;
 }
 
-Image* played_pick(Context& ctx) {
+Image* played_pick(Context& ctx, const Cells& cells) {
   if (esc_pressed(ctx)) escape(ctx);
   const std::string tag = next_tag(ctx);
   PlayedEntry entry{};
@@ -294,7 +293,7 @@ Image* played_pick(Context& ctx) {
   } else {
     script_error(ctx);
   }
-  Image* cell = ctx.get<Cells>().find(entry.number);
+  Image* cell = cells.find(entry.number);
   if (cell == nullptr) script_error(ctx);
   cell->x = 0;
   cell->y = 0;
@@ -380,9 +379,11 @@ int sequence_entry(int n, int frame) {
   return r == 0 ? n - 1 : r - 1;
 }
 
-Image* pick_cell(Context& ctx) {
-  if (script_mode(ctx) == kPlayback) return played_pick(ctx);
-  Image* cell = gallery_pick(ctx);
+Image* pick_cell(Context& ctx) { return pick_cell(ctx, ctx.get<Cells>(), "~cellf"); }
+
+Image* pick_cell(Context& ctx, Cells& list, const char* empty_code) {
+  if (script_mode(ctx) == kPlayback) return played_pick(ctx, list);
+  Image* cell = gallery_pick(ctx, list, empty_code);
   // A tool that got no cell did nothing: its line leaves the recording,
   // which playback could not follow without the cell's tag.
   if (cell == nullptr && script_mode(ctx) == kRecording) rewind_recording_turn(ctx);

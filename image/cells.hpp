@@ -92,5 +92,8 @@ int sequence_entry(int n, int frame);
 // references; x and y hold where it stood in the gallery (0, 0 when a
 // script picked it).
 Image* pick_cell(Context& ctx);
+// The same pick from another list of images kept as cells (the media
+// presets' display images), with its own message for an empty list.
+Image* pick_cell(Context& ctx, Cells& list, const char* empty_code);
 
 }  // namespace pictra

@@ -76,7 +76,16 @@ void key_back(Context& ctx) {
   back(ctx);
 }
 
-void key_reverse(Context& ctx) { ctx.get<KeyboardState>().reverse_request = true; }
+// B: the running gouache stroke turns round at its next sample. A
+// recording keeps it as "*rev" where it came among the pen samples, so that
+// playback turns the same stroke at the same sample; while a tool asks for
+// input (where a tag of its own would break the tool's tags) a recording
+// takes no B.
+void key_reverse(Context& ctx) {
+  if (script_mode(ctx) == kRecording && !ctx.get<LoopState>().waiting_for_hit) return;
+  ctx.get<KeyboardState>().reverse_request = true;
+  record(ctx, "\n*rev ");
+}
 
 void key_name(Context& ctx) {
   KeyboardState& keys = ctx.get<KeyboardState>();

@@ -3,6 +3,17 @@
 // entry from the keyboard or a text file (`fntkey`, `kjikey`, `fntfil`) and
 // the last text drawn again (`fntlst`).
 //
+// Outline text entry reads keys with read_key_or_pen: the pen press (255)
+// finishes, since End, as Home, sets the letter back to its plain size;
+// Enter breaks the line (and finishes along a form), Esc gives the entry
+// up and puts the picture back. Codes 1-23 are the special characters of
+// the accent and Alt keys (sys/fonts/codes.txt names them); other extended
+// keys, and codes past 126 however they come, add nothing. `kjikey` takes
+// each two-byte character as four hexadecimal digits, the space as the
+// library's own (257). `fntfil` takes the file's bytes as typed keys: LF
+// is Enter, CR and bytes of 128 and above are passed over (a 138 is never
+// a line break), Ctrl-Z or the end of the file finishes.
+//
 // The look panel `fntlook` sets the look settings every outline is painted
 // with (outline/render.hpp).
 //
@@ -21,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/store.hpp"
 #include "outline/flb.hpp"
 #include "outline/text_layout.hpp"
 #include "outline/vex.hpp"
@@ -52,6 +64,20 @@ struct OutlineTextState {
   bool have_origin = false;
   TextForm form;
   bool form_exists = false;
+};
+
+// A copy of the picture taken with save() and put back with restore(), so
+// that a rubbed-out letter, a redraw or a preview leaves nothing behind.
+class SavedPicture {
+ public:
+  explicit SavedPicture(Context& ctx) : ctx_(ctx) {}
+  // False when there is no memory for the copy.
+  bool save();
+  void restore();
+
+ private:
+  Context& ctx_;
+  ImageHandle copy_;
 };
 
 // The open library as a TextFont: a one-byte library, or the files of a

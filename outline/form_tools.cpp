@@ -1,6 +1,8 @@
 #include "outline/form_tools.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "config/settings.hpp"
@@ -9,10 +11,8 @@
 #include "core/group_tables.hpp"
 #include "core/interaction.hpp"
 #include "core/script.hpp"
-#include "core/standins.hpp"
 #include "core/tool.hpp"
 #include "display/pixels.hpp"
-#include "image/buffer_tools.hpp"
 #include "image/store.hpp"
 #include "input/cursor.hpp"
 #include "input/pen.hpp"
@@ -25,6 +25,8 @@
 #include "platform/platform.hpp"
 #include "shapes/curves.hpp"
 #include "shapes/entry_support.hpp"
+#include "shapes/rubber_band.hpp"
+#include "core/recovery.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/file_selector.hpp"
 #include "ui/prompt_box.hpp"
@@ -153,6 +155,39 @@ PolygonHeader* form_polygon(Context& ctx) {
   return h;
 }
 
+// The form's outline in the guide colour by exclusive-or while a form tool
+// runs, with a small cross at the reference point for getref; taken off
+// when the tool ends or is unwound.
+class FormGuide {
+ public:
+  explicit FormGuide(Context& ctx) : ctx_(ctx) {}
+  ~FormGuide() { band_.erase(ctx_); }
+  FormGuide(const FormGuide&) = delete;
+  FormGuide& operator=(const FormGuide&) = delete;
+
+  void show(std::optional<int> reference = std::nullopt) {
+    const TextForm& form = the_form(ctx_);
+    std::vector<Point> points;
+    for (const auto& contour : form.contours) {
+      for (std::size_t i = 1; i < contour.size(); ++i) {
+        add_line(points, pixel(contour[i - 1].first), pixel(contour[i - 1].second), pixel(contour[i].first),
+                 pixel(contour[i].second));
+      }
+    }
+    if (reference) {
+      const entry::Aspect a = entry::aspect(ctx_);
+      const FormPlace at = form_place(ctx_, form, 8LL * *reference, a.x, a.y);
+      add_cross(points, pixel(static_cast<int>(at.x)), pixel(static_cast<int>(at.y)), 4);
+    }
+    band_.show(ctx_, std::move(points), kGuideGrey);
+  }
+
+ private:
+  static int pixel(int eighths) { return (eighths + 4) >> 3; }
+  Context& ctx_;
+  RubberBand band_;
+};
+
 int answer_line(Context& ctx, int& region) {
   wait_release(ctx);
   region = read_answer(ctx);
@@ -219,7 +254,9 @@ void bldshp(Context& ctx) {
       }
     }
   }
+  FormGuide guide(ctx);
   for (;;) {
+    guide.show();
     show_unless_playback(ctx, {"~formsb"});
     int region = 0;
     const int n = answer_line(ctx, region);
@@ -262,8 +299,18 @@ void getref(Context& ctx) {
     form.reference = length / 2;
     return;
   }
-  form.reference = std::clamp(ask_number(ctx, "~formsf", std::clamp(form.reference, 8, length - 8), 8, length - 8),
-                              8, length - 8);
+  // The cross follows the value as it changes.
+  FormGuide guide(ctx);
+  const int start = std::clamp(form.reference, 8, length - 8);
+  guide.show(start);
+  AbortHooks& hooks = abort_hooks(ctx);
+  struct KeepMove {
+    AbortHooks& hooks;
+    std::function<void(Context&, int)> saved;
+    ~KeepMove() { hooks.cursor_move = saved; }
+  } keep{hooks, hooks.cursor_move};
+  hooks.cursor_move = [&guide](Context&, int value) { guide.show(value); };
+  form.reference = std::clamp(ask_number(ctx, "~formsf", start, 8, length - 8), 8, length - 8);
   clear_prompt(ctx);
 }
 
@@ -281,17 +328,11 @@ void crvetxt(Context& ctx) { new_form_then_text(ctx, 6); }
 void arctxt(Context& ctx) { new_form_then_text(ctx, 2); }
 
 void vewvec(Context& ctx) {
-  Pixels& pixels = ctx.get<Pixels>();
-  Image& screen = pixels.screen;
-  ImageHandle saved;
-  if (has_pixels(screen)) {
-    saved = ctx.get<ImageStore>().make(screen.width, screen.height);
-    if (!saved) {
-      show_and_wait(ctx, {"~mem"});
-      return;
-    }
-    plain_copy_whole(pixels, screen, *saved);
-    load_drawing_state(ctx);
+  Image& screen = ctx.get<Pixels>().screen;
+  SavedPicture saved(ctx);
+  if (!saved.save()) {
+    show_and_wait(ctx, {"~mem"});
+    return;
   }
   const std::string path = choose_file(ctx, ctx.get<Settings>().files, "VEX", "~qforma");
   platform::File file = ctx.platform.dos.open(path, platform::OpenMode::kRead);
@@ -335,11 +376,7 @@ void vewvec(Context& ctx) {
   const int n = answer_line(ctx, region);
   clear_prompt(ctx);
   if (region == kPromptRegion && n == 7) return;
-  if (saved) {
-    remove_pen_cursor(ctx);
-    plain_copy_whole(pixels, *saved, screen);
-    load_drawing_state(ctx);
-  }
+  saved.restore();
 }
 
 // The `_forms` group, in the order of its menu.

@@ -18,6 +18,7 @@
 #include "image/cell_tools.hpp"
 #include "input/pen.hpp"
 #include "outline/bitmap_text_tools.hpp"
+#include "outline/editor.hpp"
 #include "outline/groups.hpp"
 #include "outline/halo_tools.hpp"
 #include "outline/pgn.hpp"
@@ -410,9 +411,10 @@ void halotogl(Context& ctx) {
 
 // In the registry's order.
 const ToolEntry kPolyTools[] = {
-    {showseq, "showseq"}, {ldplyh, "ldplyh"},   {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"}, {savxgrp, "savxgrp"},
-    {savflb, "savflb"},   {choke, "choke"},     {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {delplyh, "delplyh"},
-    {deltwn, "deltwn"},   {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {putcel2, "putcel2"}, {nullptr, ""},
+    {oldshap, "oldshap"}, {showseq, "showseq"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {ldplyh, "ldplyh"},
+    {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"}, {savxgrp, "savxgrp"}, {savflb, "savflb"},   {unfold, "unfold"},
+    {choke, "choke"},     {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {delplyh, "delplyh"}, {deltwn, "deltwn"},
+    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {putcel2, "putcel2"}, {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -1,6 +1,7 @@
 #include "outline/halo_tools.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,6 +263,21 @@ std::vector<Point> preview_points(const std::vector<Choked>& choked) {
   return out;
 }
 
+// The number entry's cursor-move hook for as long as it lives.
+class PreviewHook {
+ public:
+  PreviewHook(Context& ctx, std::function<void(Context&, int)> f) : ctx_(ctx), saved_(abort_hooks(ctx).cursor_move) {
+    abort_hooks(ctx).cursor_move = std::move(f);
+  }
+  ~PreviewHook() { abort_hooks(ctx_).cursor_move = std::move(saved_); }
+  PreviewHook(const PreviewHook&) = delete;
+  PreviewHook& operator=(const PreviewHook&) = delete;
+
+ private:
+  Context& ctx_;
+  std::function<void(Context&, int)> saved_;
+};
+
 void replace_points(RecordStore& store, Contour& contour, const std::vector<ChokePoint>& points) {
   store.free_points(contour.first);
   contour.last = nullptr;
@@ -329,7 +345,12 @@ void choke(Context& ctx) {
       }
     }
     highlight.erase();
-    state.distance = ask_number(ctx, "~pchoka", state.distance, -2000, 2000);
+    {
+      // While the number changes, its result is shown (the old preview
+      // taken off first).
+      PreviewHook preview(ctx, [&](Context& c, int v) { highlight.show_points(preview_points(choke_selection(c, chosen, v))); });
+      state.distance = ask_number(ctx, "~pchoka", state.distance, -2000, 2000);
+    }
     std::vector<Choked> choked = choke_selection(ctx, chosen, state.distance);
     highlight.show_points(preview_points(choked));
     const bool keep = ask(ctx, "~choka");

@@ -4,16 +4,13 @@
 #include <array>
 
 #include "outline/groups.hpp"
+#include "outline/vex.hpp"
 
 namespace pictra {
 
 namespace {
 
-void put_word(std::vector<std::uint8_t>& out, int value) {
-  const auto w = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(value, -32768, 32767)));
-  out.push_back(static_cast<std::uint8_t>(w & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(w >> 8));
-}
+void put_word(std::vector<std::uint8_t>& out, int value) { put_vector_word(out, value); }
 
 void put_rgb(std::vector<std::uint8_t>& out, std::uint32_t colour) {
   out.push_back(static_cast<std::uint8_t>(colour >> 16));
@@ -59,14 +56,7 @@ std::vector<std::uint8_t> write_pgn(const ListNode* groups, const PgnFrame& fram
       if (e->kind == RecordKind::kReference || look == nullptr || look->polygon == nullptr) continue;
       out.push_back('P');
       write_look_block(out, *look);
-      for (const Contour* c = look->polygon->first; c != nullptr; c = c->next) {
-        out.push_back('o');
-        for (const OutlinePoint* p = c->first; p != nullptr; p = p->next) {
-          out.push_back('.');
-          put_word(out, p->x);
-          put_word(out, p->y);
-        }
-      }
+      put_vector_contours(out, *look->polygon);
     }
     out.push_back('e');
   }

@@ -68,32 +68,6 @@ constexpr int kValueWidth = kPromptRight - kValueColumn + 1;
 constexpr int kTypedSpacing = 20;
 constexpr int kShiftBits = 3;  // either shift key
 
-// The picture as it was before the entry, so that a rubbed-out letter and
-// a redraw leave nothing behind.
-class SavedPicture {
- public:
-  explicit SavedPicture(Context& ctx) : ctx_(ctx) {}
-  bool save() {
-    Image& screen = ctx_.get<Pixels>().screen;
-    if (!has_pixels(screen)) return true;
-    copy_ = ctx_.get<ImageStore>().make(screen.width, screen.height);
-    if (!copy_) return false;
-    plain_copy_whole(ctx_.get<Pixels>(), screen, *copy_);
-    load_drawing_state(ctx_);
-    return true;
-  }
-  void restore() {
-    if (!copy_) return;
-    remove_pen_cursor(ctx_);
-    plain_copy_whole(ctx_.get<Pixels>(), *copy_, ctx_.get<Pixels>().screen);
-    load_drawing_state(ctx_);
-  }
-
- private:
-  Context& ctx_;
-  ImageHandle copy_;
-};
-
 struct Entry {
   Context& ctx;
   OutlineTextState& state;
@@ -195,6 +169,23 @@ int& spacing_value(TextSpacing& sp, int index) {
 }
 
 }  // namespace
+
+bool SavedPicture::save() {
+  Image& screen = ctx_.get<Pixels>().screen;
+  if (!has_pixels(screen)) return true;
+  copy_ = ctx_.get<ImageStore>().make(screen.width, screen.height);
+  if (!copy_) return false;
+  plain_copy_whole(ctx_.get<Pixels>(), screen, *copy_);
+  load_drawing_state(ctx_);
+  return true;
+}
+
+void SavedPicture::restore() {
+  if (!copy_) return;
+  remove_pen_cursor(ctx_);
+  plain_copy_whole(ctx_.get<Pixels>(), *copy_, ctx_.get<Pixels>().screen);
+  load_drawing_state(ctx_);
+}
 
 void spacing_panel(Context& ctx, TextSpacing& sp) {
   if (script_mode(ctx) == kPlayback) {
@@ -513,6 +504,17 @@ void outline_text_entry(Context& ctx, bool two_byte, platform::File* file, bool 
     show_and_wait(ctx, {"~fontg"});
     return;
   }
+  // Given up (Esc, or an escape that unwinds through the typing): the
+  // picture is put back and the text dropped.
+  struct GiveUp {
+    Entry& e;
+    bool keep = false;
+    ~GiveUp() {
+      if (keep) return;
+      e.picture.restore();
+      e.state.text.clear();
+    }
+  } give_up{e};
   const char* message = two_byte ? (on_form ? "~fonte6" : "~fonte5") : (on_form ? "~fonte3" : "~fonte2");
   show_unless_playback(ctx, {message});
   TextChar next;  // what a new character inherits
@@ -645,14 +647,9 @@ void outline_text_entry(Context& ctx, bool two_byte, platform::File* file, bool 
     // Other extended keys, and codes past 126 however they came, add nothing.
     if (key >= ' ' && key < kKeyRubOut) add(key);
   }
-  if (!finished) {
-    // Esc: the entry is given up and the picture put back.
-    e.picture.restore();
-    state.text.clear();
-    clear_prompt(ctx);
-    return;
-  }
   clear_prompt(ctx);
+  if (!finished) return;
+  give_up.keep = true;
   e.lay_out();
   post_entry_panel(e);
 }

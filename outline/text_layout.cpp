@@ -259,7 +259,7 @@ std::optional<PlacedGlyph> place_glyph(Context* ctx, const TextChar& c, TextFont
       // 1/64 pixel while the transforms run.
       Vec64 v{scale_wide(static_cast<std::int64_t>(p.x) * 64 * s.horizontal, c.scale_num, units * den),
               scale_wide(static_cast<std::int64_t>(p.y) * 64 * s.vertical, c.scale_num, units * den)};
-      if (c.italic) v = {v.x - rdiv(v.y * sl, kSine), rdiv(v.y * cl, kSine)};
+      if (c.italic) v = {v.x + rdiv(v.y * sl, kSine), rdiv(v.y * cl, kSine)};
       v = rotate(v, c.angle);
       if (!on_form) {
         v = {scale_wide(v.x, s.fit_x_num, std::max(s.fit_x_den, 1)), scale_wide(v.y, s.fit_y_num, std::max(s.fit_y_den, 1))};

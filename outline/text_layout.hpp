@@ -32,7 +32,8 @@
 // A glyph point (x, y) in font units becomes, in eighths of a pixel:
 // x times horizontal / vertical size (for both record types), both scaled
 // to 8 x vertical size per em times the record's scale; then the italic
-// shear (with the slant angle, when the record is italic), the record's
+// shear (when the record is italic: x + y sin(slant), y cos(slant), so that
+// a positive slant leans the letters forward, as rows count upward), the record's
 // rotation, the fit ratios, the rotation by the baseline angle and the
 // pixel aspect on x. The origin is the record's position (plus kerning and
 // adjustments) through the fit ratios, the baseline rotation and the
@@ -105,7 +106,7 @@ struct TextSettings {
   int fit_x_den = 1;
   int fit_y_num = 1;
   int fit_y_den = 1;
-  int slant = 15;  // degrees, -45 .. 45
+  int slant = 15;  // degrees, -45 .. 45; positive leans forward
   int baseline_angle = 0;
   TextSpacing spacing;
   Justify justify = Justify::kLeft;

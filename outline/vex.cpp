@@ -10,11 +10,7 @@ namespace pictra {
 
 namespace {
 
-void put_word(std::vector<std::uint8_t>& out, int value) {
-  const auto w = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(value, -32768, 32767)));
-  out.push_back(static_cast<std::uint8_t>(w & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(w >> 8));
-}
+void put_word(std::vector<std::uint8_t>& out, int value) { put_vector_word(out, value); }
 
 class Bytes {
  public:
@@ -81,15 +77,25 @@ void write_vex_record(const PolygonHeader& polygon, const VexFrame& frame, std::
   out.push_back(static_cast<std::uint8_t>((polygon.pcolor >> 16) & 0xFF));
   out.push_back(static_cast<std::uint8_t>((polygon.pcolor >> 8) & 0xFF));
   out.push_back(static_cast<std::uint8_t>(polygon.pcolor & 0xFF));
+  put_vector_contours(out, polygon);
+  out.push_back('e');
+}
+
+void put_vector_word(std::vector<std::uint8_t>& out, int value) {
+  const auto w = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(value, -32768, 32767)));
+  out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(w >> 8));
+}
+
+void put_vector_contours(std::vector<std::uint8_t>& out, const PolygonHeader& polygon) {
   for (const Contour* c = polygon.first; c != nullptr; c = c->next) {
     out.push_back('o');
     for (const OutlinePoint* p = c->first; p != nullptr; p = p->next) {
       out.push_back('.');
-      put_word(out, p->x);
-      put_word(out, p->y);
+      put_vector_word(out, p->x);
+      put_vector_word(out, p->y);
     }
   }
-  out.push_back('e');
 }
 
 VexRead read_vex_record(RecordStore& store, std::span<const std::uint8_t> bytes, std::size_t& pos,

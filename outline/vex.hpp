@@ -51,6 +51,12 @@ struct VexFrame {
 // The record of one polygon, appended to `out`.
 void write_vex_record(const PolygonHeader& polygon, const VexFrame& frame, std::vector<std::uint8_t>& out);
 
+// The pieces the vector files share: a little-endian 16-bit word (clamped
+// into its range), and a polygon's contours, each 'o' then '.' x y per
+// point, as VEX and PGN records hold them.
+void put_vector_word(std::vector<std::uint8_t>& out, int value);
+void put_vector_contours(std::vector<std::uint8_t>& out, const PolygonHeader& polygon);
+
 struct VexRead {
   enum class Status { kPolygon, kEnd, kError };
   Status status = Status::kEnd;

@@ -16,6 +16,7 @@
 #include "input/cursor.hpp"
 #include "outline/bitmap_text_tools.hpp"
 #include "paint/brush_tools.hpp"
+#include "paint/gouache_tools.hpp"
 #include "paint/pens.hpp"
 #include "ui/dialogue.hpp"
 #include "ui/prompt_box.hpp"
@@ -258,7 +259,9 @@ const ToolEntry kPressureTools[] = {
     {sizbsh_tool, "sizbsh"},   {prange_tool, "prange"}, {sizcol_tool, "sizcol"},
     {pknife_tool, "pknife"},   {colbutr_tool, "colbutr"}, {pcustom_tool, "pcustom"},
     {oldpcst_tool, "oldpcst"}, {chalk_tool, "chalk"},     {oldchlk_tool, "oldchlk"},
-    {prssair_tool, "prssair"}, {nullptr, ""},
+    {prssair_tool, "prssair"}, {gouache_tool, "gouache"}, {gouapen_tool, "gouapen"},
+    {delgch_tool, "delgch"},   {savegch_tool, "savegch"}, {loadgch_tool, "loadgch"},
+    {nullptr, ""},
 };
 
 }  // namespace pictra

@@ -14,6 +14,7 @@
 #include "core/main_loop.hpp"
 #include "core/recovery.hpp"
 #include "core/registry.hpp"
+#include "core/script.hpp"
 #include "paint/mask.hpp"
 #include "platform/hardware.hpp"
 #include "shapes/tests/shapes_fixture.hpp"
@@ -109,6 +110,19 @@ TEST_F(Journal, ATurnThatChangesNothingLeavesNoEntryAndANewActionDropsTheRedo) {
   EXPECT_TRUE(journal().undone().empty());
   EXPECT_FALSE(journal().redo(*ctx));
   EXPECT_EQ(journal().done().size(), 2u);
+  // An action that also changes a setting is undone in the picture only.
+  turn([&] {
+    ctx->get<Settings>().bcol = 0x00102030;
+    ctx->platform.board->row(3)[0] = 4;
+  });
+  EXPECT_TRUE(journal().done().back().picture_only);
+  paint_rows(4, 1, 5);
+  EXPECT_FALSE(journal().done().back().picture_only);
+  // While a script plays, nothing is undone.
+  set_script_mode(*ctx, kPlayback);
+  EXPECT_FALSE(journal().undo(*ctx));
+  set_script_mode(*ctx, kInteractive);
+  EXPECT_TRUE(journal().undo(*ctx));
 }
 
 TEST_F(Journal, SeventyActionsKeepTheLastSixtyFour) {

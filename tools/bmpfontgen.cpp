@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "outline/bitmap_font.hpp"
+#include "tools/output_file.hpp"
 
 namespace {
 
@@ -176,18 +177,6 @@ int main(int argc, char** argv) {
   if (font.line_height() == 0) fail("the font has no 'E'");
 
   const std::vector<std::uint8_t> bytes = pictra::encode_bitmap_font(font);
-  const std::string temp = out_file + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::remove(temp.c_str());
-      fail("cannot write " + out_file);
-    }
-  }
-  if (std::rename(temp.c_str(), out_file.c_str()) != 0) {
-    std::remove(temp.c_str());
-    fail("cannot write " + out_file);
-  }
+  if (!pictra::tools::write_output_file(out_file, bytes)) fail("cannot write " + out_file);
   return 0;
 }

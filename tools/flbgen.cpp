@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "outline/flb.hpp"
+#include "tools/output_file.hpp"
 
 namespace {
 
@@ -222,19 +223,7 @@ class Library {
   }
   void write(const std::string& out_file) {
     put(pictra::kFlbEndOfDataOffset, position());
-    const std::string temp = out_file + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-      if (!out.flush()) {
-        std::remove(temp.c_str());
-        fail("cannot write " + out_file);
-      }
-    }
-    if (std::rename(temp.c_str(), out_file.c_str()) != 0) {
-      std::remove(temp.c_str());
-      fail("cannot write " + out_file);
-    }
+    if (!pictra::tools::write_output_file(out_file, bytes_)) fail("cannot write " + out_file);
   }
 
  private:

@@ -50,7 +50,25 @@ struct Question {
   int span;
 };
 
+// The value a number entry shows, for the previews that read it.
+struct NumberEntryState {
+  std::optional<int> value;
+};
+
+// Ends the entry's value with the entry, also when an escape unwinds.
+class NumberEntryShown {
+ public:
+  explicit NumberEntryShown(Context& ctx) : ctx_(ctx) {}
+  ~NumberEntryShown() { ctx_.get<NumberEntryState>().value.reset(); }
+  NumberEntryShown(const NumberEntryShown&) = delete;
+  NumberEntryShown& operator=(const NumberEntryShown&) = delete;
+
+ private:
+  Context& ctx_;
+};
+
 void tell_value(Context& ctx, int value) {
+  ctx.get<NumberEntryState>().value = value;
   AbortHooks& hooks = abort_hooks(ctx);
   if (hooks.cursor_move) {
     auto move = hooks.cursor_move;
@@ -495,6 +513,7 @@ int read_press_numbers(Context& ctx) {
 int ask_number(Context& ctx, std::string_view prompt, int start, int minimum, int maximum,
                std::optional<int> span) {
   const Question q{prompt, Range{minimum, maximum}, span ? *span : maximum - minimum};
+  const NumberEntryShown shown(ctx);
   if (script_mode(ctx) == kPlayback) return played_number(ctx, q);
   start = q.range.clamp(start);
   int value = start;
@@ -520,6 +539,8 @@ int ask_number(Context& ctx, std::string_view prompt, int start, int minimum, in
   clear_prompt(ctx);
   return value;
 }
+
+std::optional<int> number_entry_value(Context& ctx) { return ctx.get<NumberEntryState>().value; }
 
 std::string type_line(Context& ctx, int count, std::string_view typed) {
   return typed_line(ctx, count, typed, [&] { return key_char(wait_key(ctx)); });

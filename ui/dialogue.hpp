@@ -48,6 +48,10 @@ int read_press_numbers(Context& ctx);
 // "*nrng" with their key values.
 int ask_number(Context& ctx, std::string_view prompt, int start, int minimum, int maximum,
                std::optional<int> span = std::nullopt);
+// While a number entry waits, the value it shows (the last one the
+// cursor-move hook was told; that hook is also called for the pen's own
+// samples, so a preview reads the value here); nothing outside an entry.
+std::optional<int> number_entry_value(Context& ctx);
 
 // A typed line of at most `count` characters at the text cursor. Enter
 // ends it, Esc performs the escape action, backspace (8 or 127) takes the

@@ -201,6 +201,24 @@ class XvfbRun : public ::testing::TestWithParam<const char*> {
     std::ifstream in(shot, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), {});
   }
+  // A screenshot once the window has settled: two shots 300 ms apart that
+  // read the same cells (a loaded machine may draw late), at most 15 s.
+  std::vector<unsigned char> settled_screenshot(int& width, int& height, const Layout& layout, int ox = 0, int oy = 0) {
+    std::vector<unsigned char> shot = screenshot(width, height);
+    for (int i = 0; i < 50; ++i) {
+      pause(300);
+      int w2 = 0, h2 = 0;
+      std::vector<unsigned char> next = screenshot(w2, h2);
+      const bool same_size = w2 == width && h2 == height && next.size() == shot.size() &&
+                             shot.size() == static_cast<std::size_t>(width) * height * 3;
+      const bool same = same_size && read_cells(next, width, layout, ox, oy) == read_cells(shot, width, layout, ox, oy);
+      shot = std::move(next);
+      width = w2;
+      height = h2;
+      if (same) break;
+    }
+    return shot;
+  }
   int wait_exit(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
       int status = 0;
@@ -236,7 +254,7 @@ TEST_P(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
   move(3000, 3000);  // off the window: no cursor highlight left on screen
   pause(300);
   int w = 0, h = 0;
-  const std::vector<unsigned char> rgb = screenshot(w, h);
+  const std::vector<unsigned char> rgb = settled_screenshot(w, h, layout_);
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(w) * h * 3);
   const Layout& layout = layout_;
   ASSERT_GE(w, layout.width());
@@ -262,11 +280,12 @@ TEST_P(XvfbRun, TheTextPaneShowsTheTextScreenCellForCell) {
   xdo("windowsize " + window_ + " " + std::to_string(rw) + " " + std::to_string(rh));
   xdo(large ? "mousemove 1919 1079" : "mousemove 1399 599");  // off the window still
   pause(800);
+  const Layout resized = Layout::fitting(rw, rh, 400);
   int w2 = 0, h2 = 0;
-  const std::vector<unsigned char> rgb2 = screenshot(w2, h2);
+  const std::vector<unsigned char> rgb2 =
+      settled_screenshot(w2, h2, resized, (rw - resized.width()) / 2, (rh - resized.height()) / 2);
   ASSERT_EQ(w2, rw);
   ASSERT_EQ(h2, rh);
-  const Layout resized = Layout::fitting(rw, rh, 400);
   EXPECT_EQ(resized.cell_h, large ? 18 : 16);
   const std::string shown2 =
       read_cells(rgb2, w2, resized, (rw - resized.width()) / 2, (rh - resized.height()) / 2);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "outline/tests/flb_fixture.hpp"
 
@@ -136,6 +140,47 @@ TEST(FlbReader, MalformedLibrariesAreRefusedWithTheirMessages) {
 TEST(FlbReader, KjiFileNamesCarryTheDecimalHighByte) {
   EXPECT_EQ(kji_file_name("FONTS\\NAME", 0x0416), "FONTS\\NAME4");
   EXPECT_EQ(kji_file_name("K", 0xB0A1), "K176");
+}
+
+}  // namespace
+}  // namespace pictra
+
+namespace pictra {
+namespace {
+
+std::vector<std::uint8_t> system_file(const char* name) {
+  std::ifstream in(std::string(PICTRA_SYS_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ShippedLibraries, TheUserFontTemplateIsAnEmptyLibrary) {
+  const std::vector<std::uint8_t> bytes = system_file("USERFONT.FLB");
+  ASSERT_EQ(bytes.size(), kFlbDataOffset);
+  std::optional<FlbLibrary> lib;
+  ASSERT_EQ(read_flb(bytes, lib).fault, FlbFault::kNone);
+  EXPECT_EQ(lib->type, 2);
+  EXPECT_EQ(lib->units_per_em, 4096);
+  EXPECT_EQ(lib->record_unit, 4);
+  EXPECT_EQ(lib->end_of_data, 544);
+  for (int c = 0; c < kFlbCodes; ++c) EXPECT_FALSE(lib->has_glyph(c)) << c;
+}
+
+TEST(ShippedLibraries, SansHasTheSpecialCharactersAndKerning) {
+  std::optional<FlbLibrary> lib;
+  ASSERT_EQ(read_flb(system_file("SANS.FLB"), lib).fault, FlbFault::kNone);
+  for (int c = 1; c <= 23; ++c) EXPECT_TRUE(lib->has_glyph(c)) << c;
+  for (int c = 33; c <= 126; ++c) EXPECT_TRUE(lib->has_glyph(c)) << c;
+  EXPECT_FALSE(lib->has_glyph(' '));
+  EXPECT_GT(lib->advance(' '), 0);
+  EXPECT_LT(lib->kern('A', 'V'), 0);
+  // Every point's x fits 15 bits and none reads as a curve.
+  for (int c = 0; c < kFlbCodes; ++c) {
+    for (const FlbRecord& r : lib->glyphs[static_cast<std::size_t>(c)]) {
+      if (r.kind == FlbRecord::Kind::kPoint) {
+        EXPECT_LT(std::abs(r.x), 0x3FFF);
+      }
+    }
+  }
 }
 
 }  // namespace

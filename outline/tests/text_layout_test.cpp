@@ -133,3 +133,26 @@ TEST(TextSpacing, ValuesAreClampedToTheirRanges) {
 
 }  // namespace
 }  // namespace pictra
+
+namespace pictra {
+namespace {
+
+TEST_F(LayoutFixture, ItalicLeansForwardAndTurnsKeepTheOrigin) {
+  SingleFont font(*lib);
+  auto t = text({'A'});
+  lay_out_text(t, font, settings);
+  t[0].italic = true;
+  settings.slant = 30;
+  const auto g = place_glyph(nullptr, t[0], font, settings, nullptr);
+  ASSERT_TRUE(g);
+  // The apex (250, 700): 80 + 224 x sin 30 = 192 eighths, 224 x cos 30 = 194.
+  EXPECT_EQ(g->contours[0][2], (std::pair<int, int>{192, 194}));
+  t[0].italic = false;
+  t[0].angle = 90;
+  const auto turned = place_glyph(nullptr, t[0], font, settings, nullptr);
+  EXPECT_EQ(turned->contours[0][1], (std::pair<int, int>{0, 160}));
+  EXPECT_EQ(turned->xlate_x, g->xlate_x);
+}
+
+}  // namespace
+}  // namespace pictra

@@ -121,6 +121,20 @@ class NumberEntryTest : public DialogueTest {
   std::vector<int>& previewed() { return ctx->get<Previewed>().values; }
 };
 
+TEST_F(NumberEntryTest, ThePreviewReadsTheValueShownAndNothingAfter) {
+  std::vector<int> read;
+  abort_hooks(*ctx).cursor_move = [&](Context& c, int) {
+    if (const auto v = number_entry_value(c)) read.push_back(*v);
+  };
+  hover(0);
+  hover(0);
+  hover(511);
+  press(511);
+  EXPECT_EQ(ask_number(*ctx, "Spacing:", 5, 0, 100, 100), 100);
+  EXPECT_EQ(read, (std::vector<int>{5, 100}));
+  EXPECT_FALSE(number_entry_value(*ctx));
+}
+
 TEST_F(NumberEntryTest, DraggingAcrossThePictureGivesTheSpanAndBackDecreasesAtOnce) {
   hover(0);  // read while the entry waits for the pen to be released
   hover(0);
