@@ -54,7 +54,9 @@ const std::string kYes = "idle 3\npress-cell 10 20\nidle 3\n";
 const std::string kElsewhere = "idle 3\npress-cell 39 20\nidle 3\n";
 
 // Groups of the shipped menu, by their row in the group list.
-enum Group { kPaint = 0, kEffects = 1, kShapes = 2, kImages = 5, kMove = 6, kColour = 7, kProcess = 8 };
+enum Group {
+  kPaint = 0, kEffects = 1, kShapes = 2, kText = 3, kImages = 5, kMove = 6, kColour = 7, kProcess = 8, kSetup = 11
+};
 
 const std::vector<ToolCase>& cases() {
   static const std::vector<ToolCase> all = {
@@ -82,20 +84,28 @@ const std::vector<ToolCase>& cases() {
       {"square", kShapes, 0, 1, kBox},
       {"circle", kShapes, 0, 2, "press-pic 200 200\npic 220 200\npress-pic 250 200\npress-pic 450 350\n"},
       {"filcir", kShapes, 0, 3, "press-pic 200 200\npic 220 200\npress-pic 250 200\npress-pic 450 350\n"},
+      {"fntkey", kText, 0, 1, kElsewhere},  // no font library: a message
+      {"makebuf", kImages, 0, 0, kBox + kElsewhere},
       {"bufdal", kImages, 0, 10, kElsewhere},  // no buffers: a message to acknowledge
+      {"putcel", kImages, 1, 0, kBox + kElsewhere},
       {"delall", kImages, 1, 2, kElsewhere},   // no cells: the same
       // The copy placed at (300, 300), left there with a press outside it.
       {"copy", kMove, 0, 1, kBox + "press-pic 300 300\nidle 3\npress-pic 20 390\nidle 3\n"},
+      {"stpcopy", kMove, 0, 2, kBox + "press-pic 160 130\nidle 3\n"},  // copied at the centre
       {"move", kMove, 0, 0, kBox + "press-pic 300 300\nidle 3\npress-pic 20 390\nidle 3\n"},
       {"reflect", kMove, 0, 5, kBox + kDirection},
       {"blkrot", kMove, 1, 0, kBox + "press-pic 400 200\npress-pic 300 300\nidle 3\n"},  // the dial's two points
+      {"spin", kMove, 1, 1, "press-pic 200 200\npress-pic 250 200\npress-pic 450 350\npress-pic 300 300\npress-pic 250 350\n"},
       {"undor", kMove, 1, 5, kElsewhere},  // nothing to put back: a message
+      {"distort", kMove, 2, 0, kBox + kBox},
       {"finset", kColour, 1, 0, "press-pic 100 60\nidle 3\n"},
       {"fldscr", kColour, 1, 2, kPick + kYes},
       {"fldscr", kColour, 1, 2, kPick + kElsewhere},
       {"dgrads", kColour, 1, 5, kBox + "press-pic 100 100\npress-pic 300 200\npress-pic 20 390\nidle 3\n"},
       {"mskbrs", kColour, 2, 0, kStroke},
       {"mskrev", kColour, 2, 3, "idle 3\n"},
+      {"mskclr", kColour, 2, 2, kElsewhere},
+      {"mskcir", kColour, 2, 8, "press-pic 200 200\npress-pic 250 200\npress-pic 450 350\n"},
       {"avebox", kProcess, 0, 2, kBox},
       {"defocus", kProcess, 0, 3, typed("3") + kBox},
       {"trsbox", kProcess, 0, 4, kBox},
@@ -106,6 +116,8 @@ const std::vector<ToolCase>& cases() {
       {"clrflt", kProcess, 1, 2, typed("20") + typed("-9") + typed("5") + kBox},
       {"pstbox", kProcess, 1, 3, typed("3") + kBox},
       {"monoch", kProcess, 1, 5, kBox},
+      {"throtl", kSetup, 0, 5, typed("5")},
+      {"chgbkg", kSetup, 1, 0, kPick},
   };
   return all;
 }
