@@ -53,6 +53,10 @@ std::uint16_t bios_key(int sym, int mod) {
   if (sym >= 'a' && sym <= 'z') {
     const char l = static_cast<char>(sym);
     if (alt) return make_key(letter_scan_code(l), 0);
+    // Ctrl-Shift-Z redoes as Ctrl-Y does. It is sent as Ctrl-Y: the shift
+    // state is read only when the key is taken, and by then the Shift of a
+    // quick chord (or of a tool that types keys) is already let go.
+    if (ctrl && shift && l == 'z') return make_key(letter_scan_code('y'), 'y' - 'a' + 1);
     if (ctrl) return make_key(letter_scan_code(l), static_cast<std::uint8_t>(l - 'a' + 1));
     const bool caps = (mod & KMOD_CAPS) != 0;
     return make_key(letter_scan_code(l), static_cast<std::uint8_t>((shift != caps) ? l - 'a' + 'A' : l));

@@ -22,6 +22,16 @@ namespace pictra {
 
 namespace {
 
+// What an undo note calls an action: the label the artist pressed in the
+// menu, or the tool's name when its menu entry has none.
+std::string action_label(const ToolRecord* tool, const char* otherwise) {
+  if (tool == nullptr) return otherwise;
+  std::string label = tool->label();
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  while (!label.empty() && label.front() == ' ') label.erase(0, 1);
+  return label.empty() ? tool->name : label;
+}
+
 // Takes what lies over the picture off it while it lives: the pen cursor
 // (which the next pen read draws again) and the palette window (put back).
 class BarePicture {
@@ -143,8 +153,7 @@ void UndoJournal::end_turn(Context& ctx) noexcept {
   if (pad_turn_ && has_copy_) {
     // The stroke goes on until a press that is no part of it.
     if (!stroke_pending_) {
-      const ToolRecord* tool = current_tool(ctx);
-      stroke_label_ = tool != nullptr ? tool->name : "stroke";
+      stroke_label_ = action_label(current_tool(ctx), "stroke");
     }
     stroke_pending_ = true;
     stroke_end_ = end;
@@ -203,8 +212,7 @@ void UndoJournal::finish(Context& ctx, std::int64_t end) noexcept {
     view_ = now;
     copy_current_ = true;
     if (entry.tiles.empty()) return;
-    const ToolRecord* tool = current_tool(ctx);
-    entry.label = stroke ? stroke_label_ : tool != nullptr ? tool->name : "change";
+    entry.label = stroke ? stroke_label_ : action_label(current_tool(ctx), "change");
     entry.picture_only = !(other_state(ctx) == other_);
     if (start_ >= 0 && end >= start_ && recording_number(ctx) == recording_) {
       entry.recorded = !entry.picture_only && end > start_;

@@ -1,6 +1,7 @@
 #include "image/fill.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -32,22 +33,12 @@ class MaskTester {
     pipeline_.set_tolerance(f.tolerance);
   }
   bool passes(std::uint32_t v) const { return pipeline_.test(v); }
+  // The test passes every pixel (no call needed).
+  bool always() const { return pipeline_.mask_code() == test_code::kAlways; }
 
  private:
   Pipeline pipeline_;
 };
-
-bool kind_passes(const FloodFill& f, std::uint32_t v) {
-  switch (f.kind) {
-    case FillKind::kToColour:
-      return v != f.fill_colour;
-    case FillKind::kSeedColour:
-      return (v & ~kMaskBit) == (f.seed & ~kMaskBit);
-    case FillKind::kUnmasked:
-      return (v & kMaskBit) == 0;
-  }
-  return false;
-}
 
 // floor(a / b) for b > 0.
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -70,28 +61,92 @@ int rounded_sqrt(double v) { return static_cast<int>(std::lround(std::sqrt(std::
 
 bool fill_mask_passes(const FloodFill& fill, std::uint32_t v) { return MaskTester(fill).passes(v); }
 
-FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCounts* counts) {
+namespace {
+
+// The value half of the fillable test for one kind; `reference` is the
+// seed's colour without the mask bit (kind 1) or the fill colour (kind 0).
+template <FillKind K>
+bool kind_value_passes(std::uint32_t v, std::uint32_t reference) {
+  if constexpr (K == FillKind::kToColour) {
+    return v != reference;
+  } else if constexpr (K == FillKind::kSeedColour) {
+    return (v & ~kMaskBit) == reference;
+  } else if constexpr (K == FillKind::kUnmasked) {
+    (void)reference;
+    return (v & kMaskBit) == 0;
+  } else {
+    // A kind outside the three: no pixel passes.
+    (void)v;
+    (void)reference;
+    return false;
+  }
+}
+
+// The flood fill for one kind, `Always` when the mask test passes every
+// pixel (the mask mode NONE).
+template <FillKind K, bool Always>
+FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester& tester, int sx, int sy,
+                        FillCounts* counts) {
   Image& image = *pixels.target;
-  if (!has_pixels(image)) return FillEnd::kDone;
   const int w = image.width;
   const int h = image.height;
-  const MaskTester tester(fill);
+  const std::uint32_t reference = K == FillKind::kSeedColour ? fill.seed & ~kMaskBit : fill.fill_colour;
 
   // One bit per pixel of the target: set once the pixel is plotted.
   std::vector<std::uint64_t> plotted;
   std::vector<std::pair<int, int>> stack;
+  // Where the runs beside a span start, 64 columns a word, on the row
+  // above and the row below.
+  std::vector<std::uint64_t> above_starts;
+  std::vector<std::uint64_t> below_starts;
   try {
     plotted.assign((static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 63) / 64, 0);
+    above_starts.resize(static_cast<std::size_t>(w) / 64 + 1);
+    below_starts.resize(static_cast<std::size_t>(w) / 64 + 1);
   } catch (const std::bad_alloc&) {
     return FillEnd::kNoMemory;
   }
-  const auto index = [w](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x; };
-  const auto fillable = [&](int x, int y) {
-    if (x < 0 || x >= w || y < 0 || y >= h) return false;
-    const std::size_t i = index(x, y);
-    if ((plotted[i >> 6] >> (i & 63)) & 1) return false;
-    const std::uint32_t v = *image.locate(x, y);
-    return tester.passes(v) && kind_passes(fill, v);
+  const std::uint64_t* const bits = plotted.data();
+  const std::size_t words = plotted.size();
+  // The 64 plotted bits of pixels g .. g + 63 (g a pixel index), bit j
+  // for pixel g + j; bits past the map's end read 0.
+  const auto plotted_from = [bits, words](std::size_t g) {
+    const std::size_t k = g >> 6;
+    const unsigned s = static_cast<unsigned>(g & 63);
+    std::uint64_t v = bits[k] >> s;
+    if (s != 0 && k + 1 < words) v |= bits[k + 1] << (64 - s);
+    return v;
+  };
+  // A pixel is fillable when it is unplotted and passes the kind and the
+  // mask test; the tests only read the value, so the cheap ones go first.
+  const auto passes = [&](std::uint32_t v) {
+    if constexpr (Always) {
+      return kind_value_passes<K>(v, reference);
+    } else {
+      return kind_value_passes<K>(v, reference) && tester.passes(v);
+    }
+  };
+  const auto row_start = [w](int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w); };
+  // The fillable pixels of `row` (row y) from i, n of them (1-64), as bits.
+  const auto fillable_bits = [&](const std::uint32_t* row, int y, int i, int n) {
+    std::uint64_t m = 0;
+    for (int j = 0; j < n; ++j) m |= static_cast<std::uint64_t>(passes(row[i + j])) << j;
+    const std::uint64_t inside = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    return m & ~plotted_from(row_start(y) + static_cast<std::size_t>(i)) & inside;
+  };
+  // Sets the plotted bits of pixels g1 .. g2, a word at a time.
+  const auto mark_plotted = [&plotted](std::size_t g1, std::size_t g2) {
+    std::size_t k1 = g1 >> 6;
+    const std::size_t k2 = g2 >> 6;
+    const std::uint64_t first = ~std::uint64_t{0} << (g1 & 63);
+    const std::uint64_t last = ~std::uint64_t{0} >> (63 - (g2 & 63));
+    if (k1 == k2) {
+      plotted[k1] |= first & last;
+      return;
+    }
+    plotted[k1++] |= first;
+    for (; k1 < k2; ++k1) plotted[k1] = ~std::uint64_t{0};
+    plotted[k2] |= last;
   };
   const auto push = [&](int x, int y) {
     if (stack.size() >= fill.max_seeds) return false;
@@ -106,43 +161,116 @@ FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCo
   if (!push(sx, sy)) return FillEnd::kNoMemory;
   while (!stack.empty()) {
     if (fill.per_seed) fill.per_seed();
-    auto [x, y] = stack.back();
+    const auto [x, y] = stack.back();
     stack.pop_back();
     if (counts) ++counts->seeds_popped;
-    if (!fillable(x, y)) continue;
+    if (x < 0 || x >= w || y < 0 || y >= h) continue;
+    // The span through the seed, found 64 pixels at a time. Row y is read
+    // through one locate per pass over it: the pointer reaches the whole
+    // row (a pool image's window holds a row), and nothing else is located
+    // while it is used.
     int left = x;
-    while (fillable(left, y)) --left;
-    x = left + 1;
-    // Both flags start armed for every seed.
-    bool below = true;
-    bool above = true;
-    // The span from x: plotting a pixel changes no other pixel of its row
-    // nor the rows above and below, so the span is plotted as one run and
-    // the looks above and below follow pixel by pixel, in the same order.
     int right = x;
-    while (fillable(right + 1, y)) ++right;
-    pixels.fill_span(x, y, right);
-    for (int i = x; i <= right; ++i) {
-      const std::size_t b = index(i, y);
-      plotted[b >> 6] |= std::uint64_t{1} << (b & 63);
-    }
-    if (counts) counts->pixels_plotted += right - x + 1;
-    for (int i = x; i <= right; ++i) {
-      if (!fillable(i, y + 1)) {
-        below = true;
-      } else if (below) {
-        if (!push(i, y + 1)) return FillEnd::kNoMemory;
-        below = false;
+    {
+      const std::uint32_t* row = image.locate(0, y);
+      if (fillable_bits(row, y, x, 1) == 0) continue;
+      // Pixel by pixel first, 64 at a time while the span goes on: most
+      // spans of a detailed picture are short.
+      const std::size_t base = row_start(y);
+      const auto fillable = [&](int i) {
+        return ((bits[(base + i) >> 6] >> ((base + i) & 63)) & 1) == 0 && passes(row[i]);
+      };
+      bool more = true;
+      for (int k = 0; k < 8 && more; ++k) {
+        more = left > 0 && fillable(left - 1);
+        left -= more;
       }
-      if (!fillable(i, y - 1)) {
-        above = true;
-      } else if (above) {
-        if (!push(i, y - 1)) return FillEnd::kNoMemory;
-        above = false;
+      while (more && left > 0) {
+        const int n = std::min(64, left);
+        const std::uint64_t m = fillable_bits(row, y, left - n, n) << (64 - n);
+        // The fillable pixels next to the span are the top bits.
+        const int run = std::countl_one(m);
+        left -= std::min(run, n);
+        more = run >= n;
+      }
+      more = true;
+      for (int k = 0; k < 8 && more; ++k) {
+        more = right < w - 1 && fillable(right + 1);
+        right += more;
+      }
+      while (more && right < w - 1) {
+        const int n = std::min(64, w - 1 - right);
+        const int run = std::countr_one(fillable_bits(row, y, right + 1, n));
+        right += std::min(run, n);
+        more = run >= n;
+      }
+    }
+    // The span: plotting a pixel changes no other pixel of its row nor the
+    // rows above and below, so the span is plotted as one run and the
+    // looks above and below read the rows as they were.
+    pixels.fill_span(left, y, right);
+    mark_plotted(row_start(y) + static_cast<std::size_t>(left), row_start(y) + static_cast<std::size_t>(right));
+    if (counts) counts->pixels_plotted += right - left + 1;
+    // A seed where a run of fillable pixels starts, on the row above
+    // (y + 1) and the row below, in column order and above first at one
+    // column: both flags armed for every seed, a flag armed again by a
+    // pixel that is not fillable. Each row's starts are found 64 pixels at
+    // a time (one locate for the row), then taken column by column.
+    const int chunks = (right - left) / 64 + 1;
+    const auto starts_of = [&](int ny, std::uint64_t* starts) {
+      if (ny < 0 || ny >= h) {
+        std::fill_n(starts, chunks, std::uint64_t{0});
+        return;
+      }
+      const std::uint32_t* row = image.locate(0, ny);
+      std::uint64_t before = 0;  // the last pixel of the chunk before
+      for (int c = 0; c < chunks; ++c) {
+        const int i = left + 64 * c;
+        const int n = std::min(64, right - i + 1);
+        const std::uint64_t m = fillable_bits(row, ny, i, n);
+        starts[c] = m & ~((m << 1) | before);
+        before = (m >> (n - 1)) & 1;
+      }
+    };
+    starts_of(y + 1, above_starts.data());
+    starts_of(y - 1, below_starts.data());
+    for (int c = 0; c < chunks; ++c) {
+      const std::uint64_t above = above_starts[static_cast<std::size_t>(c)];
+      const std::uint64_t below = below_starts[static_cast<std::size_t>(c)];
+      for (std::uint64_t both = above | below; both != 0; both &= both - 1) {
+        const int j = std::countr_zero(both);
+        const std::uint64_t bit = std::uint64_t{1} << j;
+        const int i = left + 64 * c + j;
+        if ((above & bit) != 0 && !push(i, y + 1)) return FillEnd::kNoMemory;
+        if ((below & bit) != 0 && !push(i, y - 1)) return FillEnd::kNoMemory;
       }
     }
   }
   return FillEnd::kDone;
+}
+
+template <FillKind K>
+FillEnd flood_fill_kind(Pixels& pixels, const FloodFill& fill, const MaskTester& tester, int sx, int sy,
+                        FillCounts* counts) {
+  return tester.always() ? flood_fill_kind<K, true>(pixels, fill, tester, sx, sy, counts)
+                         : flood_fill_kind<K, false>(pixels, fill, tester, sx, sy, counts);
+}
+
+}  // namespace
+
+FillEnd flood_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCounts* counts) {
+  if (!has_pixels(*pixels.target)) return FillEnd::kDone;
+  const MaskTester tester(fill);
+  switch (fill.kind) {
+    case FillKind::kToColour:
+      return flood_fill_kind<FillKind::kToColour>(pixels, fill, tester, sx, sy, counts);
+    case FillKind::kSeedColour:
+      return flood_fill_kind<FillKind::kSeedColour>(pixels, fill, tester, sx, sy, counts);
+    case FillKind::kUnmasked:
+      return flood_fill_kind<FillKind::kUnmasked>(pixels, fill, tester, sx, sy, counts);
+  }
+  // A kind outside the three: its seed is taken and fills nothing.
+  return flood_fill_kind<static_cast<FillKind>(-1)>(pixels, fill, tester, sx, sy, counts);
 }
 
 // ---- The ramp ----

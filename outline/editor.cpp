@@ -12,6 +12,7 @@
 #include "input/pen.hpp"
 #include "outline/font_tools.hpp"
 #include "outline/groups.hpp"
+#include "outline/halo.hpp"
 #include "outline/render.hpp"
 #include "paint/colour.hpp"
 #include "paint/colour_tools.hpp"
@@ -658,15 +659,11 @@ void main_panel(Context& ctx) {
       case 3: paint_outlines(ctx); break;
       case 4: look_panel(ctx); break;
       case 5: edit_panel(ctx); break;
-      case 6: {
-        const auto trace = ctx.get<EditorState>().trace_more;
-        if (trace) {
-          hide(ctx);
-          trace(ctx);
-          refresh(ctx);
-        }
+      case 6:
+        hide(ctx);
+        shape_dialogue(ctx);
+        refresh(ctx);
         break;
-      }
       case 8:
         set_reference_positions(ctx);
         entry::done(ctx);

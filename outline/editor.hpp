@@ -26,7 +26,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +44,6 @@ struct EditorState {
   ~EditorState();
   EditorState(const EditorState&) = delete;
   EditorState& operator=(const EditorState&) = delete;
-
-  // Line 6 of the main panel: the shape dialogue of the halo tracer, run
-  // again on the current list. Nothing while it is empty.
-  std::function<void(Context&)> trace_more;
 
   // The editor's highlight of the current list (while a panel shows it).
   std::unique_ptr<OutlineHighlight> highlight;

@@ -375,7 +375,7 @@ void delplyh(Context& ctx) {
   show_unless_playback(ctx);
 }
 
-void halotogl(Context& ctx) {
+void halotogl(Context& ctx, std::string_view load_title) {
   const int mode = script_mode(ctx);
   if (mode == kInteractive) return;
   OutlineGroups& state = ctx.get<OutlineGroups>();
@@ -387,7 +387,7 @@ void halotogl(Context& ctx) {
       if (!save_groups(ctx, path)) show_and_wait(ctx, {"~polsavb"});
       return;
     }
-    const std::string path = choose_file(ctx, data_directory(ctx), "PGN", "~plyfilb");
+    const std::string path = choose_file(ctx, data_directory(ctx), "PGN", load_title);
     const std::optional<std::vector<std::uint8_t>> bytes = read_whole(ctx.platform.dos, path);
     if (!bytes) {
       show_and_wait(ctx, {"~open"});
@@ -400,7 +400,7 @@ void halotogl(Context& ctx) {
   if (esc_pressed(ctx)) escape(ctx);
   if (next_tag(ctx) != "*halotogl") script_error(ctx);
   read_tag_int(ctx);
-  const std::string path = choose_file(ctx, data_directory(ctx), "PGN", "~plyfilb");
+  const std::string path = choose_file(ctx, data_directory(ctx), "PGN", load_title);
   const std::optional<std::vector<std::uint8_t>> bytes = read_whole(ctx.platform.dos, path);
   if (!bytes) played_fault(ctx, "~open");
   delete_all_groups(ctx);
@@ -411,7 +411,7 @@ void halotogl(Context& ctx) {
 
 // In the registry's order.
 const ToolEntry kPolyTools[] = {
-    {oldshap, "oldshap"}, {showseq, "showseq"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {ldplyh, "ldplyh"},
+    {newshap, "newshap"}, {oldshap, "oldshap"}, {showseq, "showseq"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {ldplyh, "ldplyh"},
     {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"}, {savxgrp, "savxgrp"}, {savflb, "savflb"},   {unfold, "unfold"},
     {choke, "choke"},     {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {delplyh, "delplyh"}, {deltwn, "deltwn"},
     {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {putcel2, "putcel2"}, {nullptr, ""},

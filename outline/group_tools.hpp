@@ -26,6 +26,8 @@
 // closed before the tool goes on; every save goes through SaveFile.
 #pragma once
 
+#include <string_view>
+
 namespace pictra {
 
 class Context;
@@ -45,7 +47,8 @@ void delplyh(Context& ctx);
 // file's name follows as "*f". Playback: the tag, the flag and the file's
 // name are read, every group is dropped and the file is loaded; a file
 // that cannot be opened ("~open"), reads wrong, or gives no group ("~plyha")
-// is a script error. Nothing happens outside scripts.
-void halotogl(Context& ctx);
+// is a script error. Nothing happens outside scripts. `load_title` is the
+// file question of the load ("~tweenn" for twnhalo).
+void halotogl(Context& ctx, std::string_view load_title = "~plyfilb");
 
 }  // namespace pictra

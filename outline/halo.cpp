@@ -8,10 +8,13 @@
 #include "core/context.hpp"
 #include "core/interaction.hpp"
 #include "core/recovery.hpp"
+#include "config/setup_tools.hpp"
 #include "core/script.hpp"
 #include "display/pixels.hpp"
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
+#include "outline/edit_ops.hpp"
+#include "outline/editor.hpp"
 #include "outline/groups.hpp"
 #include "outline/render.hpp"
 #include "outline/trig.hpp"
@@ -48,15 +51,15 @@ HaloState::~HaloState() {
   }
 }
 
-namespace {
-
-// The state, its record store built first so that it outlives the lists.
 HaloState& halo_state(Context& ctx) {
+  // The record store built first, so that it outlives the lists.
   ctx.get<RecordStore>();
   HaloState& s = ctx.get<HaloState>();
   s.ctx = &ctx;
   return s;
 }
+
+namespace {
 
 constexpr int kStoredScaleN = 100;
 constexpr int kStoredScaleD = 1000;
@@ -66,39 +69,6 @@ constexpr int kMostRecordedPoints = 32767;
 ListNode* last_entry(ListNode* list) {
   while (list != nullptr && list->next != nullptr) list = list->next;
   return list;
-}
-
-int point_count(const Contour& c) {
-  int n = 0;
-  for (const OutlinePoint* p = c.first; p != nullptr; p = p->next) ++n;
-  return n;
-}
-
-// The extent of the entry's points on the picture, kept in its look record
-// for the hit tests.
-void update_extent(LookRecord& look) {
-  const PolygonHeader& h = *look.polygon;
-  bool any = false;
-  int l = 0, t = 0, r = 0, b = 0;
-  for (const Contour* c = h.first; c != nullptr; c = c->next) {
-    for (const OutlinePoint* p = c->first; p != nullptr; p = p->next) {
-      const int x = scale(p->x, h.scalen, h.scaled) + h.xlatex;
-      const int y = scale(p->y, h.scalen, h.scaled) + h.xlatey;
-      if (!any) {
-        l = r = x;
-        t = b = y;
-        any = true;
-      }
-      l = std::min(l, x);
-      r = std::max(r, x);
-      t = std::min(t, y);
-      b = std::max(b, y);
-    }
-  }
-  look.left = static_cast<std::int16_t>(l);
-  look.top = static_cast<std::int16_t>(t);
-  look.right = static_cast<std::int16_t>(r);
-  look.bottom = static_cast<std::int16_t>(b);
 }
 
 std::int16_t clamp16(long v) { return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767)); }
@@ -150,19 +120,31 @@ void record_or_play_contour(Context& ctx, std::vector<ChainPoint>& points) {
   for (const ChainPoint& p : points) record_printf(ctx, " %d %d ", p.x, p.y);
 }
 
+ListNode* new_traced_entry(Context& ctx) {
+  LookDefaults d = current_look_defaults(ctx);
+  // The shadow offset in the entry's units.
+  d.shadow_x = clamp16(static_cast<long>(d.shadow_x) * kUnitsPerPixel);
+  d.shadow_y = clamp16(static_cast<long>(d.shadow_y) * kUnitsPerPixel);
+  ListNode* made = ctx.get<RecordStore>().new_node(RecordKind::kEntry, d);
+  if (made == nullptr) return nullptr;
+  made->look()->polygon->scalen = kStoredScaleN;
+  made->look()->polygon->scaled = kStoredScaleD;
+  return made;
+}
+
 bool store_contour(Context& ctx, ListNode*& list, const std::vector<ChainPoint>& points, bool close) {
-  RecordStore& store = ctx.get<RecordStore>();
   ListNode* entry = last_entry(list);
+  return store_contour_into(ctx, list, entry, points, close);
+}
+
+bool store_contour_into(Context& ctx, ListNode*& list, ListNode*& into, const std::vector<ChainPoint>& points,
+                        bool close) {
+  RecordStore& store = ctx.get<RecordStore>();
+  ListNode* entry = into;
   ListNode* made = nullptr;
   if (entry == nullptr) {
-    LookDefaults d = current_look_defaults(ctx);
-    // The shadow offset in the entry's units.
-    d.shadow_x = clamp16(static_cast<long>(d.shadow_x) * kUnitsPerPixel);
-    d.shadow_y = clamp16(static_cast<long>(d.shadow_y) * kUnitsPerPixel);
-    made = store.new_node(RecordKind::kEntry, d);
+    made = new_traced_entry(ctx);
     if (made == nullptr) return false;
-    made->look()->polygon->scalen = kStoredScaleN;
-    made->look()->polygon->scaled = kStoredScaleD;
     entry = made;
   }
   PolygonHeader& header = *entry->look()->polygon;
@@ -182,34 +164,27 @@ bool store_contour(Context& ctx, ListNode*& list, const std::vector<ChainPoint>&
   if (!ok) {
     if (contour != nullptr) {
       // Take the half-made contour back off the header.
-      header.last = contour->previous;
-      if (header.last != nullptr) {
-        header.last->next = nullptr;
-      } else {
-        header.first = nullptr;
-      }
-      contour->previous = nullptr;
+      unlink_contour(header, contour);
       store.free_contours(contour);
     }
     if (made != nullptr) store.free_node(made, RecordKind::kEntry);
     return false;
   }
-  if (made != nullptr) store.append_to_list(list, made);
-  update_extent(*entry->look());
+  if (made != nullptr) {
+    store.append_to_list(list, made);
+    into = made;
+  }
+  update_bounds(*entry->look());
   return true;
 }
 
-namespace {
-
 // ---- The contour makers ----
 
-// The pen followed while pressed: a point each time it is more than one
-// pixel from the last, with a band of lines to it. One point when the pen
-// did not move.
 std::vector<ChainPoint> freehand_contour(Context& ctx, Point start) {
   std::vector<ChainPoint> points{{start.x, start.y}};
   if (script_mode(ctx) == kPlayback) return points;
-  RubberBand band;
+  // The band comes off also when an escape ends the drawing.
+  OutlineHighlight band(ctx);
   std::vector<Point> drawn;
   while (read_pen(ctx) == kPenPressed) {
     const Point p = entry::pen_point(ctx);
@@ -217,13 +192,15 @@ std::vector<ChainPoint> freehand_contour(Context& ctx, Point start) {
     if (std::abs(p.x - last.x) <= 1 && std::abs(p.y - last.y) <= 1) continue;
     add_line(drawn, last.x, last.y, p.x, p.y);
     points.push_back({p.x, p.y});
-    band.show(ctx, drawn, kBandWhite);
+    band.show_points(drawn);
   }
-  band.erase(ctx);
+  band.erase();
   return points;
 }
 
 // ---- Shape figures ----
+
+namespace {
 
 // A full turn sampled in hundredths of a degree, the angles folded into
 // -18000 .. 18000 for the sine and cosine.
@@ -251,11 +228,13 @@ ChainPoint on_ellipse(int cx, int cy, long ux, long uy, long vx, long vy, int a,
   return {cx + aspect_x(static_cast<int>(x), asp.x, asp.y), cy + static_cast<int>(y)};
 }
 
-std::vector<ChainPoint> figure_points(Context& ctx, int line, int column) {
+}  // namespace
+
+std::vector<ChainPoint> figure_points(Context& ctx, int row, int column) {
   const ShapeState& shapes = ctx.get<ShapeState>();
   const entry::Aspect asp = entry::aspect(ctx);
   std::vector<ChainPoint> out;
-  if (line == 2) {
+  if (row == 0) {
     if (column < 10) {
       const BoxFigure& b = shapes.last_box;
       out = {{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}, {b.x1, b.y1}};
@@ -290,7 +269,7 @@ std::vector<ChainPoint> figure_points(Context& ctx, int line, int column) {
       const int step = std::max(1, std::min(2000, div32(9000, isqrt(std::max(d, e.r)))));
       for (int a = 0; a < 36000; a += step) out.push_back(on_ellipse(e.cx, e.cy, ux, uy, vx, vy, a, asp));
     }
-  } else if (line == 3) {
+  } else if (row == 1) {
     if (column < 10) {
       if (shapes.last_polygon) out = to_chain(shapes.last_polygon->points);
     } else if (column <= 18) {
@@ -303,8 +282,6 @@ std::vector<ChainPoint> figure_points(Context& ctx, int line, int column) {
   return out;
 }
 
-// The tween figure: the start shapes of the current tween, a contour each
-// (in pixels); "~tweene" when there is no tween.
 std::vector<std::vector<ChainPoint>> tween_figure(Context& ctx) {
   std::vector<std::vector<ChainPoint>> out;
   const TweenState& t = ctx.get<TweenState>();
@@ -324,13 +301,10 @@ std::vector<std::vector<ChainPoint>> tween_figure(Context& ctx) {
 
 // ---- The region dialogue ----
 
+namespace {
+
 constexpr int kPad = entry::kPad;
 constexpr int kPrompt = entry::kPrompt;
-
-int pen_column(Context& ctx, int x) {
-  const int w = ctx.get<Pixels>().screen.width;
-  return div32(static_cast<std::int64_t>(x) * 90, w) - 3;
-}
 
 const char* mode_message(HaloMode m) {
   switch (m) {
@@ -369,15 +343,9 @@ void remove_last_contour(Context& ctx, ListNode* list) {
   PolygonHeader& h = *entry->look()->polygon;
   Contour* c = h.last;
   if (c == nullptr) return;
-  h.last = c->previous;
-  if (h.last != nullptr) {
-    h.last->next = nullptr;
-  } else {
-    h.first = nullptr;
-  }
-  c->previous = nullptr;
+  unlink_contour(h, c);
   ctx.get<RecordStore>().free_contours(c);
-  update_extent(*entry->look());
+  update_bounds(*entry->look());
 }
 
 }  // namespace
@@ -386,7 +354,8 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
   HaloState& state = halo_state(ctx);
   RecordStore& store = ctx.get<RecordStore>();
   const bool scripted = script_mode(ctx) != kInteractive;
-  if (scripted) state.region_mode = HaloMode::kFreehand;
+  if (scripted) state.mode = HaloMode::kFreehand;
+  ctx.get<OutlineDisplay>().show_lines = true;
   TracedOutlines current(ctx, nullptr);
   // The outlines so far, highlighted after every change (and taken off
   // before the dialogue returns, or by an escape).
@@ -395,19 +364,19 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
   bool edit = false;
   for (;;) {
     highlight.show_list(current.first());
-    entry::message(ctx, {prompt, mode_message(state.region_mode)});
+    entry::message(ctx, {prompt, mode_message(state.mode)});
     const int region = entry::press(ctx);
     const Point at = entry::press_point(ctx);
     // Off while the dialogue reads the picture or changes the outlines.
     highlight.erase();
     if (region == kPad) {
-      if (state.region_mode == HaloMode::kTrace) {
+      if (state.mode == HaloMode::kTrace) {
         std::vector<ChainPoint> points = script_mode(ctx) == kPlayback
                                              ? std::vector<ChainPoint>{}
                                              : trace_contour(ctx, at.x, at.y, Seek::kLeft, TraceDirection::kDown);
         add_region_contour(ctx, current, std::move(points), false);
         current_is_last = false;
-      } else if (state.region_mode == HaloMode::kFreehand) {
+      } else if (state.mode == HaloMode::kFreehand) {
         add_region_contour(ctx, current, freehand_contour(ctx, at), true);
         current_is_last = false;
       }
@@ -422,9 +391,9 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
     if (line == 4) {
       if (scripted) continue;
       const int g = pen_column(ctx, at.x);
-      if (g >= 10 && g <= 16) state.region_mode = HaloMode::kTrace;
-      if (g >= 17 && g <= 25) state.region_mode = HaloMode::kFreehand;
-      if (g >= 26 && g <= 37) state.region_mode = HaloMode::kShape;
+      if (g >= 10 && g <= 16) state.mode = HaloMode::kTrace;
+      if (g >= 17 && g <= 25) state.mode = HaloMode::kFreehand;
+      if (g >= 26 && g <= 37) state.mode = HaloMode::kShape;
     } else if (line == 5) {
       if (state.last_traced == nullptr) {
         show_and_wait(ctx, {"~plyhy"});
@@ -442,13 +411,13 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
     } else if (line == 7) {
       remove_last_contour(ctx, current.first());
       current_is_last = false;
-    } else if ((line == 2 || line == 3) && state.region_mode == HaloMode::kShape) {
+    } else if ((line == 2 || line == 3) && state.mode == HaloMode::kShape) {
       const int g = pen_column(ctx, at.x);
       std::vector<std::vector<ChainPoint>> figures;
       if (line == 3 && g >= 19 && g <= 27) {
         figures = tween_figure(ctx);
       } else {
-        figures.push_back(figure_points(ctx, line, g));
+        figures.push_back(figure_points(ctx, line - 2, g));
       }
       for (const auto& points : figures) {
         if (points.empty()) continue;
@@ -466,10 +435,19 @@ TracedOutlines region_dialogue(Context& ctx, std::string_view prompt) {
   highlight.erase();
   entry::done(ctx);
   if (!kept(current.first())) return TracedOutlines(ctx, nullptr);
-  if (edit && state.edit_panel) {
-    ListNode* list = current.release();
-    state.edit_panel(ctx, list);
-    current = TracedOutlines(ctx, list);
+  if (edit) {
+    {
+      ListNode* list = current.release();
+      // The list comes back into `current` however the panel ends, so an
+      // escape frees it with the dialogue.
+      struct Back {
+        TracedOutlines& to;
+        Context& ctx;
+        ListNode*& list;
+        ~Back() { to = TracedOutlines(ctx, list); }
+      } back{current, ctx, list};
+      edit_outline_list(ctx, list);
+    }
     if (!kept(current.first())) return TracedOutlines(ctx, nullptr);
   }
   // The dialogue keeps its own copy, so that the caller may change or free

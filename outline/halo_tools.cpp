@@ -16,6 +16,9 @@
 #include "input/pen.hpp"
 #include "input/tablet.hpp"
 #include "outline/choke.hpp"
+#include "outline/edit_ops.hpp"
+#include "outline/editor.hpp"
+#include "outline/group_tools.hpp"
 #include "outline/groups.hpp"
 #include "outline/halo.hpp"
 #include "outline/render.hpp"
@@ -62,19 +65,73 @@ void ask_frames_and_draw(Context& ctx) {
   draw_tween(ctx, s.tween, s.frames);
 }
 
+// The group as the current group for as long as it lives (the editor's
+// moves work on the current list); the one before and the editor's
+// highlight come back at the end.
+class CurrentGroup {
+ public:
+  CurrentGroup(Context& ctx, ListNode* group) : ctx_(ctx), saved_(ctx.get<OutlineGroups>().current) {
+    ctx.get<OutlineGroups>().current = group;
+  }
+  ~CurrentGroup() {
+    editor::hide(ctx_);
+    ctx_.get<OutlineGroups>().current = saved_;
+  }
+  CurrentGroup(const CurrentGroup&) = delete;
+  CurrentGroup& operator=(const CurrentGroup&) = delete;
+
+ private:
+  Context& ctx_;
+  ListNode* saved_;
+};
+
+// The start group laid over the end: "~tweenh" shows both; a pad press
+// drags the start with the pen (the editor's move of all outlines) and the
+// drop gives the offset; the start is then put back where it was. A press
+// on the prompt box, or the back action during the drag, gives none.
+Point tween_offset(Context& ctx, ListNode* start, ListNode* end) {
+  if (start == end) return {0, 0};
+  OutlineHighlight end_shown(ctx);
+  end_shown.show_list(end->entries());
+  const CurrentGroup current(ctx, start);
+  editor::refresh(ctx);
+  editor::message(ctx, "~tweenh");
+  int region = editor::press(ctx);
+  while (region != editor::kPad && region != editor::kPrompt) region = editor::press(ctx);
+  if (region != editor::kPad) return {0, 0};
+  std::vector<PolygonHeader*> polygons;
+  for (ListNode* e = start->entries(); e != nullptr; e = e->next) {
+    if (PolygonHeader* h = polygon_of(e)) polygons.push_back(h);
+  }
+  if (polygons.empty()) return {0, 0};
+  const PointSnapshot saved(polygons);
+  const Point before{polygons.front()->xlatex, polygons.front()->xlatey};
+  move_all_outlines(ctx, editor::press_point(ctx));
+  const Point offset{polygons.front()->xlatex - before.x, polygons.front()->xlatey - before.y};
+  editor::hide(ctx);
+  saved.put_back();
+  for (ListNode* e = start->entries(); e != nullptr; e = e->next) {
+    if (polygon_of(e) != nullptr) update_bounds(*e->look());
+  }
+  return offset;
+}
+
 }  // namespace
 
 void twnhalo(Context& ctx) {
   wait_release(ctx);
+  halotogl(ctx, "~tweenn");
   OutlineGroups& groups = ctx.get<OutlineGroups>();
   const int count = groups.count();
   ListNode* start = nullptr;
   ListNode* end = nullptr;
+  Point offset{0, 0};
   if (count >= 2) {
     ListNode* a = pick_group(ctx, "~qtweena");
     if (a == nullptr) return;
     ListNode* b = pick_group(ctx, "~qtweenb");
     if (b == nullptr) return;
+    offset = tween_offset(ctx, a, b);
     start = a->entries();
     end = b->entries();
   } else if (count == 1) {
@@ -95,7 +152,7 @@ void twnhalo(Context& ctx) {
     show_and_wait(ctx, {"~plyha"});
     return;
   }
-  Tween t = pair_outlines(start, end);
+  Tween t = pair_outlines(start, end, offset.x, offset.y);
   const Pixels& pixels = ctx.get<Pixels>();
   t.aspx = pixels.aspx;
   t.aspy = pixels.aspy;
@@ -291,6 +348,7 @@ void replace_points(RecordStore& store, Contour& contour, const std::vector<Chok
 
 void choke(Context& ctx) {
   wait_release(ctx);
+  halotogl(ctx);
   ListNode* group = pick_group(ctx, "~qchokb");
   if (group == nullptr) return;
   ChokeState& state = ctx.get<ChokeState>();

@@ -7,6 +7,10 @@ namespace pictra {
 
 class Context;
 
+// A new group filled by the shape dialogue (outline/halo.hpp) and, when an
+// outline has a contour, edited with the outline editor's main panel;
+// otherwise the group goes again.
+void newshap(Context& ctx);
 // Pairs two groups (or the one group with the last traced list) into the
 // current tween and draws its frames.
 void twnhalo(Context& ctx);

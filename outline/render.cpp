@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "core/arith.hpp"
 #include "display/pixels.hpp"
@@ -45,18 +49,36 @@ std::int64_t round_div(std::int64_t a, std::int64_t b) {
   return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
 }
 
+// The part of `in` right of h: the corners kept in order, with a cut point
+// between two corners on opposite sides (a corner on the line is kept and
+// makes no cut).
 Poly clip(const Poly& in, const HalfPlane& h) {
-  Poly out;
+  std::array<std::int64_t, 10> f{};
+  bool any_out = false;
+  bool any_in = false;
   for (int i = 0; i < in.n; ++i) {
+    const std::int64_t v = h.f(in.p[static_cast<std::size_t>(i)]);
+    f[static_cast<std::size_t>(i)] = v;
+    any_out = any_out || v > 0;
+    any_in = any_in || v <= 0;
+  }
+  if (!any_out) return in;
+  Poly out;
+  if (!any_in) return out;
+  for (int i = 0; i < in.n; ++i) {
+    const int j = i + 1 == in.n ? 0 : i + 1;
     const P64 p = in.p[static_cast<std::size_t>(i)];
-    const P64 q = in.p[static_cast<std::size_t>((i + 1) % in.n)];
-    const std::int64_t fp = h.f(p);
-    const std::int64_t fq = h.f(q);
+    const std::int64_t fp = f[static_cast<std::size_t>(i)];
+    const std::int64_t fq = f[static_cast<std::size_t>(j)];
     if (fp <= 0) out.p[static_cast<std::size_t>(out.n++)] = p;
     if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+      const P64 q = in.p[static_cast<std::size_t>(j)];
       const std::int64_t den = fp - fq;
-      out.p[static_cast<std::size_t>(out.n++)] = {p.x + round_div((q.x - p.x) * fp, den),
-                                                  p.y + round_div((q.y - p.y) * fp, den)};
+      // A side along an axis moves in one coordinate only.
+      const std::int64_t ex = q.x - p.x;
+      const std::int64_t ey = q.y - p.y;
+      out.p[static_cast<std::size_t>(out.n++)] = {p.x + (ex == 0 ? 0 : round_div(ex * fp, den)),
+                                                  p.y + (ey == 0 ? 0 : round_div(ey * fp, den))};
     }
   }
   return out;
@@ -66,7 +88,7 @@ std::int64_t twice_area(const Poly& poly) {
   std::int64_t a = 0;
   for (int i = 0; i < poly.n; ++i) {
     const P64 p = poly.p[static_cast<std::size_t>(i)];
-    const P64 q = poly.p[static_cast<std::size_t>((i + 1) % poly.n)];
+    const P64 q = poly.p[static_cast<std::size_t>(i + 1 == poly.n ? 0 : i + 1)];
     a += p.x * q.y - q.x * p.y;
   }
   return std::llabs(a);
@@ -96,25 +118,92 @@ HalfPlane line_at(int px, int py, SubPoint a, SubPoint d) {
           {d.x, d.y}};
 }
 
+// Where a line cuts a side of the pixel square: the offset along the side
+// from its first corner p, round_div(e x fp, fp - fq) for a side of
+// length e (+-256) along one axis. There fp - fq is e x m (m is d.y along
+// x, -d.x along y), so the offset is fp / m rounded half away from zero
+// (round_div's rounding), a value within the side (|offset| <= 256). While |fp|
+// is below 2^53 and |m| below 2^26, fp and m are exact doubles and the
+// quotient is never within 2^-27 of a half it does not equal, far more
+// than a double quotient's error (2^-45 below 256), so the double
+// quotient rounds as the exact one does; outside that, the integers do it.
+std::int64_t side_cut(std::int64_t e, std::int64_t fp, std::int64_t fq, std::int64_t m) {
+  constexpr std::int64_t kExact = std::int64_t{1} << 53;
+  constexpr std::int64_t kSmall = std::int64_t{1} << 26;
+  if (fp > -kExact && fp < kExact && m > -kSmall && m < kSmall) {
+    const double q = static_cast<double>(fp) / static_cast<double>(m);
+    return static_cast<std::int64_t>(std::trunc(q + (q < 0 ? -0.5 : 0.5)));
+  }
+  return round_div(e * fp, fp - fq);
+}
+
+// twice_area(clip(pixel_square(), h)) without building the polygons: the
+// same corners and cut points in the same order, the area summed as they
+// come.
+std::int64_t square_right_area2(const HalfPlane& h) {
+  constexpr std::int64_t s = kSubPixel / 2;
+  constexpr std::array<P64, 4> c{{{-s, -s}, {s, -s}, {s, s}, {-s, s}}};
+  std::array<std::int64_t, 4> f{};
+  bool any_out = false;
+  bool any_in = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    f[i] = h.f(c[i]);
+    any_out = any_out || f[i] > 0;
+    any_in = any_in || f[i] <= 0;
+  }
+  if (!any_out) return 2 * kSubPixel * kSubPixel;
+  if (!any_in) return 0;
+  std::int64_t a = 0;
+  P64 first{};
+  P64 previous{};
+  bool started = false;
+  const auto add = [&](P64 p) {
+    if (started) {
+      a += previous.x * p.y - p.x * previous.y;
+    } else {
+      first = p;
+      started = true;
+    }
+    previous = p;
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t j = (i + 1) & 3;
+    const std::int64_t fp = f[i];
+    const std::int64_t fq = f[j];
+    if (fp <= 0) add(c[i]);
+    if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+      // Sides 0 and 2 run along x (fp - fq = e x d.y), sides 1 and 3
+      // along y (fp - fq = e x -d.x).
+      if ((i & 1) == 0) {
+        const std::int64_t e = c[j].x - c[i].x;
+        add({c[i].x + side_cut(e, fp, fq, h.d.y), c[i].y});
+      } else {
+        const std::int64_t e = c[j].y - c[i].y;
+        add({c[i].x, c[i].y + side_cut(e, fp, fq, -h.d.x)});
+      }
+    }
+  }
+  a += previous.x * first.y - first.x * previous.y;
+  return std::llabs(a);
+}
+
 // The vertex table of walk_edge.
 int vertex_coverage(int px, int py, SubPoint v, SubPoint in, SubPoint out, const WalkOptions& options) {
   const HalfPlane h2 = line_at(px, py, v, out);
-  if (!options.has_incoming) return to_128ths(twice_area(clip(pixel_square(), h2)));
+  if (!options.has_incoming) return to_128ths(square_right_area2(h2));
   if (in.x == 0 && in.y == 0) {
     // A vertex whose edge before it has no direction. Say so, take the
     // pixel by its own edge and go on.
     if (options.diagnostic) options.diagnostic("This shouldn't happen\n");
-    return to_128ths(twice_area(clip(pixel_square(), h2)));
+    return to_128ths(square_right_area2(h2));
   }
   const HalfPlane h1 = line_at(px, py, v, in);
   const std::int64_t cross = static_cast<std::int64_t>(in.x) * out.y - static_cast<std::int64_t>(in.y) * out.x;
   const std::int64_t dot = static_cast<std::int64_t>(in.x) * out.x + static_cast<std::int64_t>(in.y) * out.y;
-  const Poly square = pixel_square();
-  const std::int64_t both = twice_area(clip(clip(square, h1), h2));
+  if (cross == 0) return dot > 0 ? to_128ths(square_right_area2(h2)) : 0;
+  const std::int64_t both = twice_area(clip(clip(pixel_square(), h1), h2));
   if (cross < 0) return to_128ths(both);
-  if (cross > 0) return to_128ths(twice_area(clip(square, h1)) + twice_area(clip(square, h2)) - both);
-  if (dot > 0) return to_128ths(twice_area(clip(square, h2)));
-  return 0;
+  return to_128ths(square_right_area2(h1) + square_right_area2(h2) - both);
 }
 
 }  // namespace
@@ -143,10 +232,14 @@ SubPoint place_point(const PolygonHeader& header, int x, int y, int dx, int dy) 
 }
 
 int right_coverage(int px, int py, SubPoint a, SubPoint d) {
-  return to_128ths(twice_area(clip(pixel_square(), line_at(px, py, a, d))));
+  return to_128ths(square_right_area2(line_at(px, py, a, d)));
 }
 
-void walk_edge(SubPoint a, SubPoint b, const WalkOptions& options, const std::function<void(const WalkStep&)>& plot) {
+namespace {
+
+// The walk with the plot function inlined (the mask builder's walks).
+template <class Plot>
+void walk_edge_with(SubPoint a, SubPoint b, const WalkOptions& options, Plot&& plot) {
   const int ax = pixel_of(a.x), ay = pixel_of(a.y);
   const int bx = pixel_of(b.x), by = pixel_of(b.y);
   if (ax == bx && ay == by) return;
@@ -207,6 +300,12 @@ void walk_edge(SubPoint a, SubPoint b, const WalkOptions& options, const std::fu
   }
 }
 
+}  // namespace
+
+void walk_edge(SubPoint a, SubPoint b, const WalkOptions& options, const std::function<void(const WalkStep&)>& plot) {
+  walk_edge_with(a, b, options, plot);
+}
+
 // ---- The coverage mask ----
 
 namespace {
@@ -218,23 +317,6 @@ constexpr std::uint32_t kPlaceholder = 1;
 constexpr std::uint32_t kFull = 128;
 // How far the probe of the coverage step looks across an edge.
 constexpr int kProbeReach = 3;
-
-// Orders items by their row (0 .. rows - 1), keeping the order within a row.
-template <class T>
-void order_by_row(std::vector<T>& items, int rows) {
-  std::vector<std::size_t> start(static_cast<std::size_t>(rows) + 1, 0);
-  for (const T& t : items) ++start[static_cast<std::size_t>(t.y) + 1];
-  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<T> out(items.size());
-  for (const T& t : items) out[start[static_cast<std::size_t>(t.y)]++] = t;
-  items.swap(out);
-}
-
-struct MaskWrite {
-  int x;
-  int y;
-  std::uint32_t value;
-};
 
 // A polygon's contours as placed sub-pixel points, each closed.
 std::vector<std::vector<SubPoint>> placed_contours(const PolygonHeader& header, int dx, int dy) {
@@ -262,8 +344,9 @@ SubPoint closing_direction(const std::vector<SubPoint>& pts) {
 }
 
 // Walks a closed contour edge by edge, each vertex pixel once.
+template <class Plot>
 void walk_closed(const std::vector<SubPoint>& pts, bool anti_alias, const std::function<void(const char*)>& diagnostic,
-                 const std::function<void(const WalkStep&)>& plot) {
+                 Plot&& plot) {
   WalkOptions options;
   options.anti_alias = anti_alias;
   options.skip_last = true;
@@ -275,7 +358,7 @@ void walk_closed(const std::vector<SubPoint>& pts, bool anti_alias, const std::f
     const SubPoint a = pts[k];
     const SubPoint b = pts[(k + 1) % n];
     if (pixel_of(a.x) == pixel_of(b.x) && pixel_of(a.y) == pixel_of(b.y)) continue;
-    walk_edge(a, b, options, plot);
+    walk_edge_with(a, b, options, plot);
     options.incoming = {b.x - a.x, b.y - a.y};
   }
 }
@@ -341,34 +424,33 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   origin_y_ = bottom - kProbeReach;
   const int w = image_->width;
   const int h = image_->height;
-  // 3. Clear.
-  for (int y = 0; y < h; ++y) std::fill_n(pixel(0, y), w, 0u);
-
-  // The mask's pixels are reached a row at a time: the walks gather what
-  // they write (and what the probe reads), and each batch is then applied
-  // in row order with one locate per row, so a walk that runs up and down
-  // the mask does not bring the pool's pages in again for every pixel.
-  std::vector<MaskWrite> writes;
-  const auto apply = [&](auto&& op) {
-    order_by_row(writes, h);
-    for (std::size_t i = 0; i < writes.size();) {
-      std::uint32_t* row = pixel(0, writes[i].y);
-      const int y = writes[i].y;
-      for (; i < writes.size() && writes[i].y == y; ++i) op(row[writes[i].x], writes[i].value);
-    }
-    writes.clear();
+  // 3. The steps work on a cleared copy of the mask in plain memory, in the
+  // order they would work on the mask itself; the rows go to the mask once,
+  // at the end. So a walk that runs up and down the outline touches no
+  // pool page, and the pool's window is moved once per page.
+  std::vector<std::uint32_t> work;
+  try {
+    work.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+  } catch (const std::bad_alloc&) {
+    image_.reset();
+    return false;
+  }
+  const auto cell = [&](int x, int y) -> std::uint32_t& {
+    return work[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
   };
   const auto in_mask = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
 
   // 4. Edge marks, one per scanline the contour passes, and two where it
   // turns up or down. Marks left of the mask go to its first column (they
   // still count for the rows' parity); marks right of, above or below it
-  // are dropped.
+  // are dropped. A contour's marks are gathered first: a contour on one
+  // scanline takes its one mark back.
+  std::vector<std::pair<int, int>> marks;
   const auto add_mark = [&](int x, int y) {
     const int mx = std::max(x - origin_x_, 0);
     const int my = y - origin_y_;
     if (mx >= w || my < 0 || my >= h) return;
-    writes.push_back({mx, my, kMark});
+    marks.emplace_back(mx, my);
   };
   // Every contour is walked once; the steps serve all the passes below.
   std::vector<std::vector<WalkStep>> walks(contours.size());
@@ -380,7 +462,7 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
     int start_x = 0, start_y = 0;
     int last_x = 0, last_y = 0;
     int first_direction = 0, direction = 0;
-    const std::size_t first_write = writes.size();
+    marks.clear();
     const auto visit = [&](int x, int y) {
       if (!started) {
         started = true;
@@ -402,29 +484,30 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
       add_mark(x, y);
     };
     for (const WalkStep& s : walk) visit(s.x, s.y);
-    if (!started) continue;
-    if (first_direction == 0) {
-      // The whole contour lies on one scanline: its one mark is taken back.
-      writes.resize(first_write);
-      continue;
-    }
+    // A contour that lies on one scanline leaves no mark.
+    if (!started || first_direction == 0) continue;
     // The walk ends on its start pixel (left to the first edge, so it is
     // visited here). Through its start without turning, the start pixel
     // counts once more: with its first mark and the arrival's that makes
     // an odd count, while a turn there leaves it even.
     visit(start_x, start_y);
     if (first_direction == direction) add_mark(start_x, start_y);
+    for (const auto& [mx, my] : marks) cell(mx, my) += kMark;
   }
-  apply([](std::uint32_t& p, std::uint32_t v) { p += v; });
 
-  // 5. Parity: each mark toggles the row's inside flag.
+  // 5. Parity: each mark toggles the row's inside flag. Marks are few, so
+  // the stretches between them are filled whole.
   for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = pixel(0, y);
+    std::uint32_t* row = &cell(0, y);
+    std::uint32_t* const end = row + w;
     bool inside = false;
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t marks = (row[x] + kMark - 1) / kMark;
-      if (marks & 1) inside = !inside;
-      row[x] = inside ? kFull : 0;
+    for (std::uint32_t* x = row; x != end;) {
+      std::uint32_t* const mark = std::find_if(x, end, [](std::uint32_t v) { return v != 0; });
+      std::fill(x, mark, inside ? kFull : 0u);
+      if (mark == end) break;
+      if ((*mark / kMark) & 1) inside = !inside;
+      *mark = inside ? kFull : 0;
+      x = mark + 1;
     }
   }
 
@@ -433,100 +516,72 @@ bool CoverageMask::build(ImageStore& store, const PolygonHeader& header, int wid
   for (const std::vector<WalkStep>& walk : walks) {
     for (const WalkStep& s : walk) {
       const int mx = s.x - origin_x_, my = s.y - origin_y_;
-      if (in_mask(mx, my)) writes.push_back({mx, my, edge_value});
+      if (in_mask(mx, my)) cell(mx, my) = edge_value;
     }
   }
-  apply([](std::uint32_t& p, std::uint32_t v) { p = v; });
-  if (!aliasing) return true;
 
-  // 7. Coverages. A probe first finds the side of the inside, before
-  // any coverage is written: for each pixel of the walk, the nearest pixels
-  // across the minor axis that are not edge pixels, left and right of the
-  // direction of travel (at most three away, inside the mask only). Where
-  // one is inside and the other outside they tell the side there; where
-  // they do not, the count over the whole contour does. A contour that
-  // crosses itself has its inside on the left along some stretches and on
-  // the right along others, so one side for all of it would not do.
-  struct Probe {
-    int x, y;      // the walk's pixel, mask coordinates
-    int lx, ly;    // one step to the left of travel
-    std::array<std::uint32_t, 2 * kProbeReach> seen;  // left 1..3, right 1..3; kOutside off the mask
-  };
-  constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
-  std::vector<std::vector<Probe>> probes(contours.size());
-  struct Read {
-    int y, x;
-    std::size_t contour, step, slot;
-  };
-  std::vector<Read> reads;
-  for (std::size_t k = 0; k < contours.size(); ++k) {
-    for (const WalkStep& s : walks[k]) {
-      Probe p{s.x - origin_x_, s.y - origin_y_, s.x_major ? 0 : -s.sy, s.x_major ? s.sx : 0, {}};
-      p.seen.fill(kOutside);
-      for (int d = 1; d <= kProbeReach; ++d) {
-        for (int side = 0; side < 2; ++side) {
-          const int sign = side == 0 ? 1 : -1;
-          const int px = p.x + sign * d * p.lx, py = p.y + sign * d * p.ly;
-          if (in_mask(px, py)) {
-            reads.push_back({py, px, k, probes[k].size(), static_cast<std::size_t>(side * kProbeReach + d - 1)});
+  if (aliasing) {
+    // 7. Coverages. A probe first finds the side of the inside, before
+    // any coverage is written: for each pixel of the walk, the nearest
+    // pixels across the minor axis that are not edge pixels, left and
+    // right of the direction of travel (at most three away, inside the
+    // mask only). Where one is inside and the other outside they tell the
+    // side there; where they do not, the count over the whole contour
+    // does. A contour that crosses itself has its inside on the left along
+    // some stretches and on the right along others, so one side for all
+    // of it would not do.
+    constexpr std::uint32_t kOutside = 0xFFFFFFFFu;
+    std::vector<std::vector<std::int8_t>> sides(contours.size());
+    std::vector<bool> inside_left(contours.size());
+    for (std::size_t k = 0; k < contours.size(); ++k) {
+      long count = 0;
+      sides[k].reserve(walks[k].size());
+      for (const WalkStep& s : walks[k]) {
+        const int x = s.x - origin_x_, y = s.y - origin_y_;
+        const int lx = s.x_major ? 0 : -s.sy, ly = s.x_major ? s.sx : 0;
+        // The first pixel on each side that is not an edge pixel.
+        const auto first = [&](int sign) -> std::uint32_t {
+          for (int d = 1; d <= kProbeReach; ++d) {
+            const int px = x + sign * d * lx, py = y + sign * d * ly;
+            if (!in_mask(px, py)) return kOutside;
+            const std::uint32_t v = cell(px, py);
+            if (v == 0 || v == kFull) return v;
           }
+          return kOutside;
+        };
+        const std::uint32_t left = first(1);
+        const std::uint32_t right = first(-1);
+        std::int8_t side = 0;
+        if (left == kFull && right == 0) side = 1;
+        if (left == 0 && right == kFull) side = -1;
+        count += side;
+        sides[k].push_back(side);
+      }
+      inside_left[k] = count > 0;
+    }
+    // A placeholder takes the coverage; a pixel an edge has covered
+    // already (two edges through one pixel) takes the sum, less a whole
+    // pixel when that is more than one.
+    for (std::size_t k = 0; k < contours.size(); ++k) {
+      for (std::size_t i = 0; i < walks[k].size(); ++i) {
+        const WalkStep& s = walks[k][i];
+        const int mx = s.x - origin_x_, my = s.y - origin_y_;
+        if (!in_mask(mx, my)) continue;
+        const bool left = sides[k][i] != 0 ? sides[k][i] > 0 : inside_left[k];
+        const std::uint32_t c = static_cast<std::uint32_t>(left ? 128 - s.coverage : s.coverage);
+        std::uint32_t& p = cell(mx, my);
+        if (p == kPlaceholder) {
+          p = c;
+        } else {
+          const std::uint32_t v = p + c;
+          p = v > kFull ? v - kFull : v;
         }
       }
-      probes[k].push_back(p);
     }
   }
-  order_by_row(reads, h);
-  for (std::size_t i = 0; i < reads.size();) {
-    const std::uint32_t* row = pixel(0, reads[i].y);
-    const int y = reads[i].y;
-    for (; i < reads.size() && reads[i].y == y; ++i) {
-      probes[reads[i].contour][reads[i].step].seen[reads[i].slot] = row[reads[i].x];
-    }
-  }
-  std::vector<std::vector<std::int8_t>> sides(contours.size());
-  std::vector<bool> inside_left(contours.size());
-  for (std::size_t k = 0; k < contours.size(); ++k) {
-    long count = 0;
-    for (const Probe& p : probes[k]) {
-      // The first pixel on each side that is not an edge pixel.
-      const auto first = [&](int side) -> std::uint32_t {
-        for (int d = 0; d < kProbeReach; ++d) {
-          const std::uint32_t v = p.seen[static_cast<std::size_t>(side * kProbeReach + d)];
-          if (v == kOutside) return kOutside;
-          if (v == 0 || v == kFull) return v;
-        }
-        return kOutside;
-      };
-      const std::uint32_t left = first(0);
-      const std::uint32_t right = first(1);
-      std::int8_t side = 0;
-      if (left == kFull && right == 0) side = 1;
-      if (left == 0 && right == kFull) side = -1;
-      count += side;
-      sides[k].push_back(side);
-    }
-    inside_left[k] = count > 0;
-  }
-  for (std::size_t k = 0; k < contours.size(); ++k) {
-    for (std::size_t i = 0; i < walks[k].size(); ++i) {
-      const WalkStep& s = walks[k][i];
-      const int mx = s.x - origin_x_, my = s.y - origin_y_;
-      if (!in_mask(mx, my)) continue;
-      const bool left = sides[k][i] != 0 ? sides[k][i] > 0 : inside_left[k];
-      writes.push_back({mx, my, static_cast<std::uint32_t>(left ? 128 - s.coverage : s.coverage)});
-    }
-  }
-  // A placeholder takes the coverage; a pixel an edge has covered already
-  // (two edges through one pixel) takes the sum, less a whole pixel when
-  // that is more than one.
-  apply([](std::uint32_t& p, std::uint32_t c) {
-    if (p == kPlaceholder) {
-      p = c;
-    } else {
-      const std::uint32_t v = p + c;
-      p = v > kFull ? v - kFull : v;
-    }
-  });
+
+  // 8. The rows to the mask, one locate each.
+  for (int y = 0; y < h; ++y) std::copy_n(&cell(0, y), w, pixel(0, y));
   return true;
 }
 
@@ -549,29 +604,44 @@ void composite_mask(const CoverageMask& mask, Pixels& pixels, const CompositeFun
   const int y_from = std::max(0, -mask.origin_y());
   const int y_to = std::min(mask.height(), target.height - mask.origin_y());
   // The mask row is copied out first: the span functions may locate other
-  // pool images (a buffer), which would move the mask's window.
+  // pool images (a buffer), which would move the mask's window. A target
+  // outside the pool (the screen, conventional memory) never moves, so its
+  // row is located once; a pool target is located pixel by pixel.
+  const bool fixed_rows = has_pixels(target) && target.storage != Storage::kPool;
   std::vector<std::uint32_t> row;
   for (int my = y_from; my < y_to; ++my) {
     const int y = my + mask.origin_y();
     mask.copy_row(my, row);
-    int run = -1;
-    const auto flush = [&](int end_x) {
-      if (run >= 0) f.span(run, y, end_x - 1);
-      run = -1;
-    };
-    for (int mx = x_from; mx < x_to; ++mx) {
-      const int x = mx + mask.origin_x();
-      const int g = static_cast<int>(row[static_cast<std::size_t>(mx)]);
+    std::uint32_t* const target_row = fixed_rows ? target.locate(0, y) : nullptr;
+    const std::uint32_t* const g_row = row.data();
+    const auto coverage = [g_row](int mx) { return static_cast<int>(g_row[mx]); };
+    // Runs of full pixels go to `span` whole, runs of empty ones are
+    // passed over, and a partly covered pixel is blended where it lies,
+    // all from left to right.
+    for (int mx = x_from; mx < x_to;) {
+      const int g = coverage(mx);
       if (g >= 128) {
-        if (run < 0) run = x;
+        const int start = mx;
+        while (mx < x_to && coverage(mx) >= 128) ++mx;
+        f.span(start + mask.origin_x(), y, mx - 1 + mask.origin_x());
         continue;
       }
-      flush(x);
-      if (g == 0) continue;
-      pipeline.set_write_colour(coverage_blend(g, f.source(x, y), pixels.get_pixel(x, y)));
-      pixels.put_pixel(x, y);
+      if (g == 0) {
+        while (mx < x_to && coverage(mx) == 0) ++mx;
+        continue;
+      }
+      const int x = mx + mask.origin_x();
+      const std::uint32_t src = f.source(x, y);
+      if (target_row != nullptr) {
+        std::uint32_t* const p = target_row + x;
+        pipeline.set_write_colour(coverage_blend(g, src, *p));
+        pipeline.put(p);
+      } else {
+        pipeline.set_write_colour(coverage_blend(g, src, pixels.get_pixel(x, y)));
+        pixels.put_pixel(x, y);
+      }
+      ++mx;
     }
-    flush(x_to + mask.origin_x());
   }
 }
 

@@ -166,7 +166,8 @@ bool is_closed(const std::vector<Placed>& c) {
   return c.size() > 2 && c.front().x == c.back().x && c.front().y == c.back().y;
 }
 
-std::vector<TweenPoint> match(std::vector<Placed> a, std::vector<Placed> b) {
+// `ox`, `oy`: the offset of the start over the end, in tenths of a pixel.
+std::vector<TweenPoint> match(std::vector<Placed> a, std::vector<Placed> b, std::int64_t ox, std::int64_t oy) {
   std::vector<TweenPoint> out;
   if (a.empty() || b.empty()) return out;
   if (is_closed(b) && is_closed(a)) {
@@ -176,8 +177,8 @@ std::vector<TweenPoint> match(std::vector<Placed> a, std::vector<Placed> b) {
     std::size_t best = 0;
     std::int64_t best_d = -1;
     for (std::size_t k = 0; k < b.size(); ++k) {
-      const std::int64_t dx = b[k].x - a[0].x;
-      const std::int64_t dy = b[k].y - a[0].y;
+      const std::int64_t dx = b[k].x - (a[0].x + ox);
+      const std::int64_t dy = b[k].y - (a[0].y + oy);
       if (best_d < 0 || dx * dx + dy * dy < best_d) {
         best_d = dx * dx + dy * dy;
         best = k;
@@ -202,13 +203,15 @@ std::vector<TweenPoint> match(std::vector<Placed> a, std::vector<Placed> b) {
 
 }  // namespace
 
-Tween pair_outlines(const ListNode* start, const ListNode* end) {
+Tween pair_outlines(const ListNode* start, const ListNode* end, int dx, int dy) {
   Tween t;
   for (; start != nullptr && end != nullptr; start = start->next, end = end->next) {
     const LookRecord* la = start->look();
     const LookRecord* lb = end->look();
     if (la == nullptr || lb == nullptr || la->polygon == nullptr || lb->polygon == nullptr) continue;
     TweenRecord r;
+    r.word1 = static_cast<std::uint16_t>(dx);
+    r.word2 = static_cast<std::uint16_t>(dy);
     r.colours = {la->polygon->pcolor, la->outline_colour, la->shadow_colour};
     const auto bytes = look_bytes(*la);
     std::vector<std::uint8_t> look;
@@ -221,7 +224,8 @@ Tween pair_outlines(const ListNode* start, const ListNode* end) {
     const Contour* ca = la->polygon->first;
     const Contour* cb = lb->polygon->first;
     for (; ca != nullptr && cb != nullptr; ca = ca->next, cb = cb->next) {
-      auto m = match(placed(*la->polygon, *ca), placed(*lb->polygon, *cb));
+      auto m = match(placed(*la->polygon, *ca), placed(*lb->polygon, *cb), static_cast<std::int64_t>(dx) * (kTweenScaleD / kTweenScaleN),
+                     static_cast<std::int64_t>(dy) * (kTweenScaleD / kTweenScaleN));
       if (!m.empty()) r.contours.push_back(std::move(m));
     }
     t.records.push_back(std::move(r));

@@ -40,7 +40,8 @@
 // in order. Two paired contours are matched point for point: the longer
 // keeps every point, the shorter gives each of them the point at the same
 // fraction of its own length in points; a closed end contour is first
-// turned so that it starts at its point nearest the start contour's first.
+// turned so that it starts at its point nearest the start contour's first
+// (moved by the offset the artist laid the start over the end with).
 // Both ends are kept in the start outline's placement: scale 100/1000 of
 // picture pixels, no translation.
 #pragma once
@@ -69,7 +70,7 @@ constexpr std::size_t kTweenBlockBytes = 40;
 constexpr std::size_t kTweenLookBytes = 30;
 
 struct TweenRecord {
-  std::uint16_t word1 = 0;  // the 'I' pair, kept as read
+  std::uint16_t word1 = 0;  // the 'I' pair, kept as read: the offset x, y
   std::uint16_t word2 = 0;
   std::array<std::uint32_t, 3> colours{};  // polygon, outline, shadow
   // scalen, scaled, xlatex, xlatey, then the look record's bytes 12-33.
@@ -96,8 +97,12 @@ struct TwnRead {
 };
 TwnRead read_twn(std::span<const std::uint8_t> bytes);
 
-// The tween of two outline lists (null when either has no outline).
-Tween pair_outlines(const ListNode* start, const ListNode* end);
+// The tween of two outline lists (no records when either has no outline).
+// (dx, dy) is the offset in pixels at which the artist laid the start shape
+// over the end: the turn of a closed end contour is chosen for the start
+// moved by it, and every record keeps it as its 'I' words (two's
+// complement). The frames still run from the start where it is.
+Tween pair_outlines(const ListNode* start, const ListNode* end, int dx = 0, int dy = 0);
 
 // Frame f of n (0 the start, n - 1 the end) as an outline list of the
 // record store: each record's look, its points at that fraction of the way.

@@ -1,7 +1,8 @@
 // The halo tools through the whole program: a replay records a script that
 // draws a halo round a painted disc and cuts a cell along a freehand
-// outline of the region dialogue; a fresh headless run plays the script
-// back to the same frame memory and a cell of the same size.
+// outline of the region dialogue, or traces the disc with `newshap` and
+// paints it from the editor; a fresh headless run plays the script back to
+// the same frame memory, a cell of the same size and the same outlines.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "core/registry.hpp"
 #include "display/pixels.hpp"
 #include "image/cells.hpp"
+#include "outline/groups.hpp"
+#include "outline/pgn.hpp"
 #include "paint/colour.hpp"
 #include "paint/lines_pipeline.hpp"
 #include "tests/harness/harness.hpp"
@@ -47,7 +50,7 @@ class HaloRun : public ::testing::Test {
   void SetUp() override {
     h.write_sys_file("menu.tab",
                      "perm 4\ntool Pen pen\ngroup G\nset S\ntool Record stanim\ntool EndRec endanm\n"
-                     "tool TDisc tdisc\ntool HaloA halo\ntool CutOutln putcel2\n");
+                     "tool TDisc tdisc\ntool HaloA halo\ntool CutOutln putcel2\ntool NewShape newshap\n");
     h.before_start = [](Context& ctx) {
       register_tools(ctx, kAnimTools);
       register_tools(ctx, kCellsTools);
@@ -59,6 +62,7 @@ class HaloRun : public ::testing::Test {
       escapes = ctx.get<RecoveryState>().escapes;
       Image* c = ctx.get<Cells>().head();
       cell_width = c != nullptr ? c->width : 0;
+      outline_file = write_pgn(ctx.get<OutlineGroups>().groups, PgnFrame{});
     };
   }
   testing::RunResult replay(const std::string& contents, const std::string& script = {}) {
@@ -69,6 +73,7 @@ class HaloRun : public ::testing::Test {
   testing::Harness h;
   int escapes = -1;
   int cell_width = -1;
+  std::vector<std::uint8_t> outline_file;
 };
 
 TEST_F(HaloRun, ARecordedHaloAndOutlineCutPlayBackAlike) {
@@ -98,6 +103,38 @@ TEST_F(HaloRun, ARecordedHaloAndOutlineCutPlayBackAlike) {
   EXPECT_EQ(escapes, 0);
   EXPECT_EQ(cell_width, 21);
   EXPECT_TRUE(played.frame == recorded.frame) << "the played picture differs";
+}
+
+// newshap traces the disc (the mode picked on row 4, the disc pressed, row
+// 8 ends the dialogue) and the editor's main panel paints it (row 3) and
+// ends (row 8). The script holds the traced contour as "*plyhal".
+TEST_F(HaloRun, ARecordedNewshapTracePlaysBackAlike) {
+  const testing::RunResult recorded = replay(
+      "press-label Record\n"
+      "press-cell 2 21\n"  // DEFAULT.ANM
+      "press-label TDisc\n"
+      "press-label NewShape\n"
+      "press-cell 12 18\n"  // trace
+      "press-pic 200 200\n"
+      "press-cell 10 14\n"  // done: the editor
+      "press-cell 10 19\n"  // paint
+      "press-cell 10 14\n"  // end the edit
+      "press-label EndRec\n");
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
+  EXPECT_EQ(escapes, 0);
+  const std::string script = h.read_data_file("DEFAULT.ANM");
+  EXPECT_NE(script.find("*plyhal "), std::string::npos) << script;
+  EXPECT_EQ(recorded.pixel(200, 200), 0x00FFFFFFu) << "the disc painted in the current colour";
+  EXPECT_EQ(recorded.pixel(200, 240), kGround);
+  const std::vector<std::uint8_t> recorded_outlines = outline_file;
+  EXPECT_GT(recorded_outlines.size(), 40u) << "one group with the disc's outline";
+
+  outline_file.clear();
+  const testing::RunResult played = replay("idle 3\npress-cell 40 12\n", "DEFAULT.ANM");
+  ASSERT_EQ(played.exit_code, 0) << played.console;
+  EXPECT_EQ(escapes, 0);
+  EXPECT_TRUE(played.frame == recorded.frame) << "the played picture differs";
+  EXPECT_EQ(outline_file, recorded_outlines);
 }
 
 }  // namespace

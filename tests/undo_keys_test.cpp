@@ -53,7 +53,8 @@ TEST(UndoKeys, AStrokeUndoneWhileRecordingLeavesTheRecording) {
   const testing::RunResult recorded = h.run({"--headless"});
   ASSERT_EQ(recorded.exit_code, 0) << recorded.console;
   ASSERT_TRUE(typed);
-  EXPECT_NE(note.find("Undone: sizpen"), std::string::npos) << note;
+  // The note names the action by its menu label.
+  EXPECT_NE(note.find("Undone: SizePen"), std::string::npos) << note;
   // The third stroke is gone from the screen and from the script.
   EXPECT_NE(recorded.pixel(200, 220), 0u);
   EXPECT_EQ(recorded.pixel(200, 320), 0u);

@@ -9,9 +9,10 @@
 //   16 .. 24   nothing
 //   25 ..      preview the entry (question row: preview every entry)
 //
-// Previews sit 5 pixels apart from the lower left of the screen upwards,
-// a new row 80 pixels above the last one's bottom when the width is used
-// up; one that would reach below row 0 is not shown. Every preview is
+// Previews sit 5 pixels apart from the upper left of the screen (row 0 is
+// the bottom one), a new row starting 80 pixels below the last one's top
+// when the width is used up; one that would reach below row 0 is not
+// shown. Every preview is
 // taken off again before the selector returns, so the picture is as it
 // was.
 #pragma once

@@ -43,10 +43,13 @@ bool starts_with_doc_word(std::string_view bytes) {
   return bytes.substr(p, e - p) == "~DOC";
 }
 
-// Writes the topic's page of a help file and says so when found.
+// Writes the topic's page of a help file and says so when found. The page
+// goes below the question while both fit in the box; a page that would
+// lose its last rows there takes the box from the top instead.
 bool show_page(Context& ctx, platform::File& file, const std::string& topic) {
   const auto page = help_page(read_whole(file), topic);
   if (!page) return false;
+  if (ctx.get<PromptBox>().used + static_cast<int>(page->size()) > kPromptRows) clear_prompt(ctx);
   for (const std::string& line : *page) write_prompt_line(ctx, line);
   return true;
 }

@@ -146,6 +146,8 @@ TEST(Keys, SdlKeysBecomeBiosKeyWords) {
       {'c', KMOD_LCTRL, 0x2E03},  {'t', KMOD_LALT, 0x1400},   {'.', KMOD_LSHIFT, 0x343E},
       {SDLK_F4, 0, 0x3E00},       {SDLK_ESCAPE, 0, 0x011B},   {SDLK_RETURN, 0, 0x1C0D},
       {SDLK_UP, 0, 0x4800},       {SDLK_PAGEDOWN, 0, 0x5100}, {SDLK_LSHIFT, 0, 0},
+      // Undo, and redo by either chord: Ctrl-Shift-Z arrives as Ctrl-Y.
+      {'z', KMOD_LCTRL, 0x2C1A},  {'y', KMOD_RCTRL, 0x1519},  {'z', KMOD_LCTRL | KMOD_RSHIFT, 0x1519},
   };
   for (const auto& c : cases) EXPECT_EQ(bios_key(c.sym, c.mod), c.word) << c.sym << " " << c.mod;
 }

@@ -26,6 +26,9 @@
 #include "app/window.hpp"
 #include "platform/text_screen.hpp"
 
+// Last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace pictra::app {
@@ -428,6 +431,109 @@ TEST_P(XvfbRun, TheMousePaintsAndEndsTheProgramThroughTheMenus) {
   }
   EXPECT_GT(painted, 50);
   EXPECT_EQ(stray, 0) << "pixels painted away from the pointer";
+}
+
+// What a window manager sends when the window's close button is pressed.
+void ask_window_to_close(const std::string& display, const std::string& window) {
+  Display* d = XOpenDisplay(display.c_str());
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(window);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+// Ctrl-Z takes a stroke back and Ctrl-Shift-Z, typed as a quick chord that
+// is let go before the program takes the key, brings it back; closing the
+// window then ends the run as Ctrl-X does.
+TEST_P(XvfbRun, UndoRedoKeysAndTheCloseButton) {
+  start();
+  const Layout& layout = layout_;
+  int w = 0, h = 0;
+  std::string screen;
+  int tries = 0;
+  do {
+    pause(500);
+    screen = read_cells(settled_screenshot(w, h, layout), w, layout);
+  } while (screen.find("Exit") == std::string::npos && ++tries < 40);
+  ASSERT_NE(screen.find("Exit"), std::string::npos) << screen;
+
+  const int stroke_y = layout.picture_top() + layout.picture_h / 3;
+  const int stroke_x0 = layout.picture_left() + layout.picture_w / 3;
+  const int stroke_x1 = stroke_x0 + layout.picture_w / 4;
+  for (int x = layout.text_w() - 140; x <= stroke_x0; x += 20) {
+    move(x, stroke_y);
+    pause(15);
+  }
+  move(stroke_x0, stroke_y);
+  pause(300);
+  xdo("mousedown 1");
+  for (int x = stroke_x0; x <= stroke_x1; x += 5) {
+    move(x, stroke_y);
+    pause(15);
+  }
+  xdo("mouseup 1");
+  pause(300);
+  // The pen rests far below the stroke, so that its cursor stays out of
+  // the band that is counted.
+  move(stroke_x0, layout.picture_top() + layout.picture_h * 5 / 6);
+  pause(300);
+  // The lit pixels of the picture pane in a band round the stroke.
+  auto stroke_pixels = [&](const std::vector<unsigned char>& rgb) {
+    int lit = 0;
+    for (int y = stroke_y - 10; y <= stroke_y + 10; ++y) {
+      for (int x = layout.picture_left(); x < layout.picture_left() + layout.picture_w; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+        lit += rgb[i] + rgb[i + 1] + rgb[i + 2] > 300;
+      }
+    }
+    return lit;
+  };
+  const int painted = stroke_pixels(settled_screenshot(w, h, layout));
+  EXPECT_GT(painted, layout.picture_w / 5);
+
+  struct Seen {
+    std::string text;
+    int stroke;
+  };
+  // The keys are typed without a pause between their events, as a tool
+  // that types them would: all of a chord's events may come in one go.
+  auto press = [&](const std::string& keys) {
+    xdo("key --delay 0 --window " + window_ + " " + keys);
+    pause(300);
+    const std::vector<unsigned char> rgb = settled_screenshot(w, h, layout);
+    return Seen{read_cells(rgb, w, layout), stroke_pixels(rgb)};
+  };
+  Seen seen = press("ctrl+z");
+  EXPECT_NE(seen.text.find("Undone: Pen"), std::string::npos) << seen.text;
+  EXPECT_EQ(seen.stroke, 0);
+  seen = press("ctrl+shift+z");
+  EXPECT_NE(seen.text.find("Redone: Pen"), std::string::npos) << seen.text;
+  EXPECT_EQ(seen.stroke, painted);
+  press("ctrl+z");
+  seen = press("ctrl+y");
+  EXPECT_NE(seen.text.find("Redone: Pen"), std::string::npos) << seen.text;
+  EXPECT_EQ(seen.stroke, painted);
+
+  ask_window_to_close(display_, window_);
+  EXPECT_EQ(wait_exit(10), 0);
+  // The frame memory was written at the end, with the stroke in it.
+  std::ifstream frame(dir_ / "frame.mem", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(frame)), {});
+  ASSERT_EQ(bytes.size(), 16u + 512u * 512u * 4u);
+  int lit = 0;
+  for (std::size_t i = 16; i + 3 < bytes.size(); i += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, &bytes[i], 4);
+    lit += (v & 0xFFFFFF) != 0;
+  }
+  EXPECT_GT(lit, 50);
 }
 
 }  // namespace

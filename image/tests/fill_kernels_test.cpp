@@ -11,11 +11,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "display/pixels.hpp"
+#include "image/store.hpp"
 #include "paint/colour_run.hpp"
 #include "paint/pipeline.hpp"
 #include "paint/random.hpp"
@@ -223,6 +226,138 @@ TEST(FloodFill, MatchesTheOutsideToolsFloodFillsPixelForPixel) {
     }
   }
   fs::remove_all(dir);
+}
+
+// The fill as it was first written, a pixel at a time through the locator,
+// the mask test and the kind test: the span fill must take the same seeds
+// in the same order and plot the same pixels.
+FillEnd pixel_by_pixel_fill(Pixels& pixels, const FloodFill& fill, int sx, int sy, FillCounts& counts) {
+  Image& image = *pixels.target;
+  const int w = image.width;
+  const int h = image.height;
+  Pipeline tester;
+  tester.set_pipeline(fill.mask_mode, op_code::kStore);
+  tester.set_reference_colour(fill.mask_reference);
+  tester.set_tolerance(fill.tolerance);
+  std::vector<bool> plotted(static_cast<std::size_t>(w) * h);
+  std::vector<std::pair<int, int>> stack;
+  const auto kind_passes = [&](std::uint32_t v) {
+    switch (fill.kind) {
+      case FillKind::kToColour:
+        return v != fill.fill_colour;
+      case FillKind::kSeedColour:
+        return (v & ~kMask) == (fill.seed & ~kMask);
+      case FillKind::kUnmasked:
+        return (v & kMask) == 0;
+    }
+    return false;
+  };
+  const auto fillable = [&](int x, int y) {
+    if (x < 0 || x >= w || y < 0 || y >= h || plotted[static_cast<std::size_t>(y) * w + x]) return false;
+    const std::uint32_t v = *image.locate(x, y);
+    return tester.test(v) && kind_passes(v);
+  };
+  const auto push = [&](int x, int y) {
+    if (stack.size() >= fill.max_seeds) return false;
+    stack.emplace_back(x, y);
+    return true;
+  };
+  if (!push(sx, sy)) return FillEnd::kNoMemory;
+  while (!stack.empty()) {
+    if (fill.per_seed) fill.per_seed();
+    auto [x, y] = stack.back();
+    stack.pop_back();
+    ++counts.seeds_popped;
+    if (!fillable(x, y)) continue;
+    int left = x;
+    while (fillable(left, y)) --left;
+    x = left + 1;
+    int right = x;
+    while (fillable(right + 1, y)) ++right;
+    pixels.fill_span(x, y, right);
+    for (int i = x; i <= right; ++i) plotted[static_cast<std::size_t>(y) * w + i] = true;
+    counts.pixels_plotted += right - x + 1;
+    bool below = true;
+    bool above = true;
+    for (int i = x; i <= right; ++i) {
+      if (!fillable(i, y + 1)) {
+        below = true;
+      } else if (below) {
+        if (!push(i, y + 1)) return FillEnd::kNoMemory;
+        below = false;
+      }
+      if (!fillable(i, y - 1)) {
+        above = true;
+      } else if (above) {
+        if (!push(i, y - 1)) return FillEnd::kNoMemory;
+        above = false;
+      }
+    }
+  }
+  return FillEnd::kDone;
+}
+
+TEST(FloodFill, TakesTheSeedsAndPlotsThePixelsOfThePixelByPixelFill) {
+  // Random pictures of a few colours with some mask bits, every kind and
+  // mask mode, draw modes that keep a plotted pixel fillable, seeds on
+  // and off the picture, short stacks; the widths cross the plotted map's
+  // 64-bit words. The last rounds fill a pool image (its rows through the
+  // expanded-memory window) and compare it with a conventional copy.
+  std::mt19937 rng(2026);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int masks[] = {mode::kMaskNone, mode::kStencil, mode::kWrite, mode::kProtect, test_code::kNear, 0};
+  const int draws[] = {mode::kNormal, mode::kComplement, mode::kTransparent, mode::kTint};
+  platform::Ems ems(64);
+  ImageStore store(&ems, 400 * 1024);
+  ASSERT_TRUE(store.set_up());
+  for (int round = 0; round < 400; ++round) {
+    const bool pool = round >= 380;
+    const int w = pool ? pick(130, 200) : pick(1, 140);
+    const int h = pool ? pick(100, 120) : pick(1, 40);
+    const int colours = pick(1, 3);
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(w) * h);
+    for (std::uint32_t& p : start) p = static_cast<std::uint32_t>(pick(0, colours - 1)) * 0x405060u | (pick(0, 7) == 0 ? kMask : 0);
+    FloodFill f;
+    f.kind = static_cast<FillKind>(pick(0, 2));
+    const int sx = pick(-1, w), sy = pick(-1, h);
+    f.seed = sx >= 0 && sx < w && sy >= 0 && sy < h ? start[static_cast<std::size_t>(sy) * w + sx] : 0;
+    f.fill_colour = static_cast<std::uint32_t>(pick(0, colours)) * 0x405060u;
+    f.mask_mode = masks[pick(0, 5)];
+    f.mask_reference = pick(0, 1) ? kMask : f.fill_colour;
+    f.tolerance = pick(0, 200);
+    if (pick(0, 9) == 0) f.max_seeds = static_cast<std::size_t>(pick(0, 12));
+    const int draw = draws[pick(0, 3)];
+    const std::uint32_t colour = static_cast<std::uint32_t>(pick(0, colours)) * 0x405060u;
+
+    std::vector<std::vector<std::uint32_t>> results;
+    std::vector<std::vector<long>> tallies;
+    for (const bool reference : {true, false}) {
+      Surface s(w, h);
+      s.img.pixels() = start;
+      ImageHandle pooled;
+      if (pool && !reference) {
+        pooled = store.make(w, h);
+        ASSERT_TRUE(pooled);
+        ASSERT_EQ(pooled->storage, Storage::kPool);
+        for (int y = 0; y < h; ++y) std::copy_n(&start[static_cast<std::size_t>(y) * w], w, pooled->locate(0, y));
+        s.px.target = pooled.get();
+      }
+      s.pipeline.set_pipeline(mode::kMaskNone, draw);
+      s.pipeline.set_transparency_numerator(40);
+      s.pipeline.set_transparency_denominator(100);
+      s.pipeline.set_write_colour(colour);
+      long calls = 0;
+      f.per_seed = [&calls] { ++calls; };
+      FillCounts counts;
+      const FillEnd end = reference ? pixel_by_pixel_fill(s.px, f, sx, sy, counts) : flood_fill(s.px, f, sx, sy, &counts);
+      std::vector<std::uint32_t> out(start.size());
+      for (int y = 0; y < h; ++y) std::copy_n(s.px.target->locate(0, y), w, &out[static_cast<std::size_t>(y) * w]);
+      results.push_back(out);
+      tallies.push_back({static_cast<long>(end), calls, counts.seeds_popped, counts.pixels_plotted});
+    }
+    ASSERT_EQ(tallies[0], tallies[1]) << "round " << round;
+    ASSERT_EQ(results[0], results[1]) << "round " << round;
+  }
 }
 
 // ---- The ramp ----

@@ -13,6 +13,7 @@
 #include "core/registry.hpp"
 #include "display/pixels.hpp"
 #include "outline/groups.hpp"
+#include "outline/pgn.hpp"
 #include "outline/records.hpp"
 #include "outline/tween.hpp"
 #include "shapes/tests/shapes_fixture.hpp"
@@ -64,6 +65,25 @@ class HaloToolsRun : public ShapesTest {
     return "\n*phit -1 -1 0 0 " + std::to_string(x) + " " + std::to_string(y) + " 31 ";
   }
   static std::string line(int n) { return "\n*phit 7 " + std::to_string(n) + " 0 0 10 10 31 "; }
+  // The groups there are as the outline file a played script loads first
+  // (the tools that work on groups start with `halotogl`).
+  std::string groups_file(const std::string& name) {
+    const std::vector<std::uint8_t> file = write_pgn(ctx->get<OutlineGroups>().groups, PgnFrame{});
+    h.write_data_file(name, std::string(file.begin(), file.end()));
+    return " *halotogl 1 *f " + name + " ";
+  }
+  ListNode* first_group() { return ctx->get<OutlineGroups>().groups; }
+  static std::vector<std::pair<int, int>> points_of(const ListNode* group) {
+    std::vector<std::pair<int, int>> out;
+    for (const ListNode* e = group->entries(); e != nullptr; e = e->next) {
+      const PolygonHeader& h = *e->look()->polygon;
+      out.emplace_back(h.xlatex, h.xlatey);
+      for (const Contour* c = h.first; c != nullptr; c = c->next) {
+        for (const OutlinePoint* p = c->first; p != nullptr; p = p->next) out.emplace_back(p->x, p->y);
+      }
+    }
+    return out;
+  }
   int script_errors() { return ctx->get<RecoveryState>().escapes; }
 };
 
@@ -72,12 +92,24 @@ TEST_F(HaloToolsRun, TweenSavedAndLoadedDrawsTheSameFrames) {
   group_of({{200, 100}, {260, 100}, {230, 160}}, 0x0000FF00);
   clear_picture();
   acknowledgements(1);  // "~tweenm"
-  play("\ntwnhalo -1 -1 " + at(50, 60) + at(200, 100) + at(200, 100) + "\n*nr 4 \nsavetwn -1 -1 *f T.TWN ");
+  const std::string load = groups_file("G.PGN");
+  const auto start_points = points_of(first_group());
+  // Both groups picked; the start square dragged from (50, 60) so that its
+  // first point (50, 50) lies at (230, 150), by the triangle's top.
+  play("\ntwnhalo -1 -1 " + load + at(50, 60) + at(200, 100) + at(200, 100) + at(50, 60) + at(230, 160) +
+       "\n*nr 4 \nsavetwn -1 -1 *f T.TWN ");
   ASSERT_EQ(script_errors(), 0) << box();
   const auto drawn = picture();
   ASSERT_TRUE(ctx->get<TweenState>().have);
   const Tween made = ctx->get<TweenState>().tween;
-  EXPECT_EQ(made.records.size(), 1u);
+  ASSERT_EQ(made.records.size(), 1u);
+  EXPECT_EQ(points_of(first_group()), start_points) << "the start group is put back";
+  // The offset is kept, and the end triangle starts at the point nearest
+  // the moved start (its top, not its corner nearest the square).
+  EXPECT_EQ(static_cast<std::int16_t>(made.records[0].word1), 180);
+  EXPECT_EQ(static_cast<std::int16_t>(made.records[0].word2), 100);
+  ASSERT_FALSE(made.records[0].contours.empty());
+  EXPECT_EQ(made.records[0].contours[0].front(), (TweenPoint{500, 500, 2300, 1600}));
   EXPECT_NE(drawn, (clear_picture(), picture())) << "something was drawn";
 
   fresh_run();
@@ -106,8 +138,11 @@ TEST_F(HaloToolsRun, ChokeShrinksThePickedOutline) {
   // Pick the group, pick its outline, choke by 100 units (10 rows), and
   // say yes (the answer press, on a line of the prompt box).
   for (int i = 0; i < 4; ++i) hover(5, 200);  // read by the waits for a lifted pen
-  play("\nchoke -1 -1 " + at(100, 130) + at(100, 130) + line(7) + "\n*nr 100 " + line(2) + line(8));
+  play("\nchoke -1 -1 " + groups_file("G.PGN") + at(100, 130) + at(100, 130) + line(7) + "\n*nr 100 " + line(2) +
+       line(8));
   EXPECT_EQ(script_errors(), 0) << box();
+  g = first_group();
+  ASSERT_NE(g, nullptr);
   const Contour& c = *g->entries()->look()->polygon->first;
   int lo_x = 1 << 20, hi_x = -(1 << 20), lo_y = 1 << 20, hi_y = -(1 << 20);
   for (const OutlinePoint* p = c.first; p != nullptr; p = p->next) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +66,117 @@ TEST(EdgeWalk, CoveragesInEveryOctantAreThePartRightOfTheEdge) {
       if (i == 0 || i + 1 == steps.size()) continue;
       EXPECT_NEAR(s.coverage, sampled_right(s.x, s.y, a, b) * 128, 1.5) << s.x << "," << s.y;
     }
+  }
+}
+
+// The cut of the pixel square as it was first written: a general polygon
+// clip by the half-plane (cut points rounded by integer division), then the
+// shoelace area. The walk's coverages must be these, to the last 128th.
+namespace first_cut {
+struct P {
+  std::int64_t x, y;
+};
+std::int64_t round_div(std::int64_t a, std::int64_t b) {
+  if (b < 0) {
+    a = -a;
+    b = -b;
+  }
+  return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+using Poly = std::vector<P>;
+// The right of the line through o in direction d.
+Poly clip(const Poly& in, P o, P d) {
+  const auto f = [&](P p) { return d.x * (p.y - o.y) - d.y * (p.x - o.x); };
+  Poly out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const P p = in[i];
+    const P q = in[(i + 1) % in.size()];
+    const std::int64_t fp = f(p), fq = f(q);
+    if (fp <= 0) out.push_back(p);
+    if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+      out.push_back({p.x + round_div((q.x - p.x) * fp, fp - fq), p.y + round_div((q.y - p.y) * fp, fp - fq)});
+    }
+  }
+  return out;
+}
+std::int64_t twice_area(const Poly& poly) {
+  std::int64_t a = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const P p = poly[i], q = poly[(i + 1) % poly.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return std::llabs(a);
+}
+int to_128ths(std::int64_t area2) {
+  constexpr std::int64_t full2 = 2LL * 256 * 256;
+  return static_cast<int>(std::clamp<std::int64_t>((area2 * 128 + full2 / 2) / full2, 0, 128));
+}
+const Poly kSquare{{-128, -128}, {128, -128}, {128, 128}, {-128, 128}};
+P offset(int px, int py, SubPoint a) { return {a.x - std::int64_t{px} * 256, a.y - std::int64_t{py} * 256}; }
+int right(int px, int py, SubPoint a, SubPoint d) {
+  return to_128ths(twice_area(clip(kSquare, offset(px, py, a), {d.x, d.y})));
+}
+// The vertex table.
+int vertex(int px, int py, SubPoint v, SubPoint in, SubPoint out) {
+  const P o = offset(px, py, v);
+  const std::int64_t cross = std::int64_t{in.x} * out.y - std::int64_t{in.y} * out.x;
+  const std::int64_t dot = std::int64_t{in.x} * out.x + std::int64_t{in.y} * out.y;
+  const Poly one = clip(kSquare, o, {in.x, in.y});
+  const Poly two = clip(kSquare, o, {out.x, out.y});
+  const std::int64_t both = twice_area(clip(one, o, {out.x, out.y}));
+  if (cross < 0) return to_128ths(both);
+  if (cross > 0) return to_128ths(twice_area(one) + twice_area(two) - both);
+  if (dot > 0) return to_128ths(twice_area(two));
+  return 0;
+}
+}  // namespace first_cut
+
+TEST(EdgeWalk, CoveragesAreThoseOfTheGeneralPolygonClip) {
+  // Random edges, short and long, near the origin and at the far ends of
+  // the picture's coordinates, with axis-parallel and tiny directions and
+  // corners of every turn (incoming straight on, turning back, none).
+  std::mt19937 rng(7);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  long pixels = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const int reach = std::array<int, 3>{1 << 12, 1 << 18, 32767 * 256}[static_cast<std::size_t>(pick(0, 2))];
+    const int span = pick(0, 1) ? 900 : 40000;
+    const SubPoint a{pick(-reach, reach), pick(-reach, reach)};
+    SubPoint b{std::clamp(a.x + pick(-span, span), -reach, reach), std::clamp(a.y + pick(-span, span), -reach, reach)};
+    if (pick(0, 5) == 0) b.x = a.x;
+    if (pick(0, 5) == 0) b.y = a.y;
+    const SubPoint d{b.x - a.x, b.y - a.y};
+    WalkOptions options;
+    options.anti_alias = true;
+    options.has_incoming = pick(0, 4) != 0;
+    switch (pick(0, 3)) {
+      case 0:
+        options.incoming = d;
+        break;
+      case 1:
+        options.incoming = {-d.x, -d.y};
+        break;
+      default:
+        options.incoming = {pick(-span, span), pick(-span, span)};
+    }
+    if (options.incoming.x == 0 && options.incoming.y == 0) options.has_incoming = false;
+    walk_edge(a, b, options, [&](const WalkStep& s) {
+      const int expected = s.vertex && options.has_incoming ? first_cut::vertex(s.x, s.y, a, options.incoming, d)
+                                                            : first_cut::right(s.x, s.y, a, d);
+      ASSERT_EQ(s.coverage, expected) << "round " << round << " at " << s.x << "," << s.y;
+      EXPECT_EQ(right_coverage(s.x + 1, s.y, a, d), first_cut::right(s.x + 1, s.y, a, d));
+      ++pixels;
+    });
+  }
+  EXPECT_GT(pixels, 100000);
+  // Directions as long as the picture's coordinates allow, pixels near the
+  // line's point.
+  constexpr int kFar = 32767 * 256;
+  for (int round = 0; round < 200000; ++round) {
+    const SubPoint a{pick(-kFar, kFar), pick(-kFar, kFar)};
+    const SubPoint d{pick(-kFar, kFar) - a.x, pick(-kFar, kFar) - a.y};
+    const int px = pixel_of(a.x) + pick(-2, 2), py = pixel_of(a.y) + pick(-2, 2);
+    ASSERT_EQ(right_coverage(px, py, a, d), first_cut::right(px, py, a, d)) << "round " << round;
   }
 }
 

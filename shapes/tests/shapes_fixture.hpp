@@ -94,11 +94,13 @@ class ShapesTest : public ::testing::Test {
   }
   // A press on line `line` of the prompt box: over the left edge into menu
   // mode, the press on the line's cell, and back into picture mode.
-  void prompt_press(int line, bool back = true) {
+  void prompt_press(int line, bool back = true) { prompt_press_at(line, 10, back); }
+  // The same at text column `col` (the dialogues that read the pen column).
+  void prompt_press_at(int line, int col, bool back = true) {
     at(1, 5, 200);
     at(1, -20, 200);
     const RawPoint away = raw_for_cell(*ctx, 10, 8);
-    const RawPoint r = raw_for_cell(*ctx, 10, 22 - line);
+    const RawPoint r = raw_for_cell(*ctx, col, 22 - line);
     tablet->samples.push_back({1, away.x, away.y, 0});
     tablet->samples.push_back({1, r.x, r.y, 0});
     tablet->samples.push_back({1, r.x, r.y, 0});

@@ -84,6 +84,22 @@ TEST_F(HelpTest, FilesWithoutTheirMarkAreSkippedAndLfLinesLoseNothing) {
   EXPECT_EQ(row(2), "line two");
 }
 
+TEST_F(HelpTest, APageTooLongToFollowTheQuestionTakesTheWholeBox) {
+  // The question is a row; a page of nine rows would lose its last one
+  // below it.
+  h.write_sys_file("A.DOC", index_file({{"PROMPT", "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine"},
+                                        {"COORD", "eight\nrows\nstill\nfit\nunder\nthe\nquestion\nrow"}},
+                                       "~DOC\n"));
+  press_on(7, 0);
+  dodoc(*ctx);
+  EXPECT_EQ(row(0), "one");
+  EXPECT_EQ(row(8), "nine");
+  press_on(14, 0);
+  dodoc(*ctx);
+  EXPECT_EQ(row(1), "eight");
+  EXPECT_EQ(row(8), "row");
+}
+
 TEST_F(HelpTest, NoFileWithTheTopicSaysSo) {
   h.write_sys_file("A.DOC", index_file({{"PROMPT", "x"}}, "~DOC\n"));
   press_on(14, 0);
