@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/cell_tools.hpp"
+#include "image/remap_tool.hpp"
 #include "input/pen.hpp"
 #include "outline/bitmap_text_tools.hpp"
 #include "outline/editor.hpp"
@@ -414,7 +415,7 @@ const ToolEntry kPolyTools[] = {
     {newshap, "newshap"}, {oldshap, "oldshap"}, {showseq, "showseq"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {ldplyh, "ldplyh"},
     {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"}, {savxgrp, "savxgrp"}, {savflb, "savflb"},   {unfold, "unfold"},
     {choke, "choke"},     {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {delplyh, "delplyh"}, {deltwn, "deltwn"},
-    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {putcel2, "putcel2"}, {nullptr, ""},
+    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {remap, "remap"},     {putcel2, "putcel2"}, {nullptr, ""},
 };
 
 }  // namespace pictra
