@@ -230,7 +230,7 @@ void savxgrp(Context& ctx) {
   }
   const std::string path = choose_file(ctx, data_directory(ctx), "VEX", "~plyfilh");
   platform::Dos& dos = ctx.platform.dos;
-  if (dos.exists(path) && !ask(ctx, "~vech")) return;
+  if (dos.exists(path) && !ask_overwrite(ctx, "~vech")) return;
   const Pixels& px = ctx.get<Pixels>();
   const VexFrame frame{VexMapping::kAsIs, px.screen.width, px.screen.height, 0, 0};
   std::vector<std::uint8_t> bytes;

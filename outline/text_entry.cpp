@@ -234,8 +234,7 @@ void write_text_to_vector_file(Entry& e) {
   Context& ctx = e.ctx;
   const std::string path = choose_file(ctx, ctx.get<Settings>().files, "VEX", "~fontaj");
   platform::Dos& dos = ctx.platform.dos;
-  // The question waits for a real press, so a script playing writes over.
-  if (script_mode(ctx) != kPlayback && dos.open(path, platform::OpenMode::kRead) && !ask(ctx, "~vech")) return;
+  if (dos.open(path, platform::OpenMode::kRead) && !ask_overwrite(ctx, "~vech")) return;
   VexFrame frame;
   frame.mapping = ask_vex_mapping(ctx);
   const Image& screen = ctx.get<Pixels>().screen;
