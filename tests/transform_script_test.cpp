@@ -14,6 +14,7 @@
 #include "display/pixels.hpp"
 #include "image/cells.hpp"
 #include "paint/lines_pipeline.hpp"
+#include "tests/fixtures/pictures.hpp"
 #include "tests/harness/harness.hpp"
 
 namespace pictra {
@@ -24,17 +25,7 @@ std::uint32_t painted(int x, int y) {
   const int noise = ((x * 7919 + y * 104729) >> 3) & 0x0F;
   return make_colour((x / 2 + noise) & 0xFF, (y / 2) & 0xFF, (x + y + noise) & 0xFF);
 }
-void tpaint(Context& ctx) {
-  Pixels& px = ctx.get<Pixels>();
-  SavedPipeline saved(px.pipeline());
-  px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
-  for (int y = 0; y < px.screen.height; ++y) {
-    for (int x = 0; x < px.screen.width; ++x) {
-      px.pipeline().set_write_colour(painted(x, y));
-      px.put_pixel(x, y);
-    }
-  }
-}
+void tpaint(Context& ctx) { testing::paint_screen(ctx, painted); }
 
 void quiet(Context&) {}
 
