@@ -100,9 +100,13 @@ void act_on_press(Context& ctx, int region) {
                   pen.pressure);
     pad_action(ctx);
   } else if (region == 0) {
+    // The menus a script's presses land on are the ones its recording
+    // showed, so the picks of groups and sets are recorded too.
+    record_printf(ctx, "\n*group %d ", item);
     group_picker(ctx, item);
     feedback_and_release(ctx);
   } else if (region >= 1 && region <= 3) {
+    record_printf(ctx, "\n*set %d %d ", region, item);
     select_set(ctx, region, item);
     feedback_and_release(ctx);
   } else if (region >= 4 && region <= 6) {

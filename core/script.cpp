@@ -16,6 +16,7 @@
 #include "input/keyboard.hpp"
 #include "paint/colour_run_tools.hpp"
 #include "paint/random.hpp"
+#include "ui/menu_display.hpp"
 #include "ui/prompt_box.hpp"
 
 namespace pictra {
@@ -314,6 +315,9 @@ std::string next_tag(Context& ctx) {
   for (;;) {
     auto word = read_word(ctx);
     if (!word) script_error(ctx);
+    // An acknowledgement the played tool did not wait for (its recording
+    // took another way through its messages) is passed over.
+    if (*word == "*ack") continue;
     if ((*word)[0] == '*') return *word;
     const ToolEntry* entry = lookup_tool(ctx, *word);
     if (entry == nullptr) return *word;
@@ -321,6 +325,15 @@ std::string next_tag(Context& ctx) {
     NestedHead nested(state(ctx));
     run_head(ctx, *entry);
   }
+}
+
+bool take_tag_if(Context& ctx, std::string_view tag) {
+  auto& s = state(ctx);
+  if (!s.file) return false;
+  const std::int64_t at = s.file.tell();
+  if (auto word = read_word(ctx); word && *word == tag) return true;
+  s.file.seek(at);
+  return false;
 }
 
 void script_error(Context& ctx) {
@@ -365,6 +378,12 @@ void playback_step(Context& ctx) {
     const int row = read_tag_short(ctx);
     const int x = read_tag_short(ctx);
     call_prompt_handler(ctx, row, x);
+  } else if (*word == "*group") {
+    group_picker(ctx, read_tag_short(ctx));
+  } else if (*word == "*set") {
+    const int column = read_tag_short(ctx);
+    const int item = read_tag_short(ctx);
+    select_set(ctx, column, item);
   } else if (*word == "*rev") {
     // The gouache stroke's B key, where the recording met it.
     ctx.get<KeyboardState>().reverse_request = true;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/tool.hpp"
@@ -138,6 +139,11 @@ std::int32_t read_tag_colour(Context& ctx);
 // cannot be read is a script error, and so is a head past kMaxNestedHeads
 // levels of heads run from tag reads. Callers check the Esc key first.
 std::string next_tag(Context& ctx);
+// Playback: takes the next word when it is `tag` and says so; any other
+// word (or the end of the file) is left where it was. For the inputs that
+// scripts of older recordings lack (the yes/no answer, the acknowledgement
+// of a message), which then fall back to a real press.
+bool take_tag_if(Context& ctx, std::string_view tag);
 
 // Closes the script, shows "~anima" and performs the escape action.
 [[noreturn]] void script_error(Context& ctx);

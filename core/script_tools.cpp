@@ -180,6 +180,7 @@ void anmlup(Context& ctx) {
       // The refused loop start leaves nothing in the script: playing its
       // line back would read the next action as its count.
       rewind_recording_turn(ctx);
+      MutedRecording muted(ctx.get<ScriptState>());  // nor does its message
       show_and_wait(ctx, {"~animq"});
       return;
     }

@@ -200,10 +200,9 @@ void bufdal(Context& ctx) {
     show_and_wait(ctx, {"~bufff"});
     return;
   }
-  // A played script does not ask: its recording asked, and said that the
-  // answer goes into the script.
-  const int mode = script_mode(ctx);
-  if (mode != kPlayback && !ask(ctx, mode == kRecording ? "~imaged" : "~imagec")) return;
+  // The answer goes into a recorded script, and a played one takes it (a
+  // script without it goes on, as older recordings of the tool expect).
+  if (!ask_unless_unanswered(ctx, script_mode(ctx) == kRecording ? "~imaged" : "~imagec")) return;
   buffers.delete_all();
   show_buffer_number(ctx, buffers.shown_number());
   feedback_and_release(ctx);

@@ -93,10 +93,9 @@ void delcel(Context& ctx) {
 
 void delall(Context& ctx) {
   if (no_cells(ctx)) return;
-  // A played script does not ask: its recording asked, and said that the
-  // answer goes into the script.
-  const int mode = script_mode(ctx);
-  if (mode != kPlayback && !ask(ctx, mode == kRecording ? "~cellap" : "~cellh")) return;
+  // The answer goes into a recorded script, and a played one takes it (a
+  // script without it goes on, as older recordings of the tool expect).
+  if (!ask_unless_unanswered(ctx, script_mode(ctx) == kRecording ? "~cellap" : "~cellh")) return;
   ctx.get<Cells>().delete_all();
   feedback_and_release(ctx);
 }

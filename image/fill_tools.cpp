@@ -25,6 +25,7 @@
 #include "paint/colour.hpp"
 #include "paint/colour_tools.hpp"
 #include "paint/mask.hpp"
+#include "paint/palette.hpp"
 #include "paint/pipeline.hpp"
 #include "paint/random.hpp"
 #include "shapes/entry.hpp"
@@ -170,7 +171,11 @@ void ftomsk(Context& ctx) {
 
 void fldscr(Context& ctx) {
   const std::uint32_t colour = pick_colour(ctx, "~fillsa");
-  if (ask(ctx, "~fillsj")) clear_screen(ctx, colour);
+  if (!ask(ctx, "~fillsj")) return;
+  // The pick showed the palette window; cleared under it, the picture
+  // would come back there when it is hidden (a played pick never shows it).
+  hide_palette_window(ctx);
+  clear_screen(ctx, colour);
 }
 
 namespace {

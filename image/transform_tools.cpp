@@ -19,6 +19,7 @@
 #include "display/status_line.hpp"
 #include "image/cells.hpp"
 #include "image/fill_tools.hpp"
+#include "image/screen_area.hpp"
 #include "image/store.hpp"
 #include "image/tga_io.hpp"
 #include "image/transform.hpp"
@@ -52,21 +53,6 @@ struct TransformState {
   Words orbit_image;
 };
 
-// An area of the screen w x h from (x, y), row 0 first; places off the
-// screen read as the background colour.
-Words read_area(Pixels& pixels, int x, int y, int w, int h) {
-  Words out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), pixels.background_colour);
-  Image& screen = pixels.screen;
-  const int x1 = std::max(x, 0);
-  const int x2 = std::min(x + w, static_cast<int>(screen.width));
-  if (x1 >= x2) return out;
-  for (int j = 0; j < h; ++j) {
-    const int sy = y + j;
-    if (sy < 0 || sy >= screen.height) continue;
-    tga::get_span(screen, x1, sy, x2 - x1, out.data() + static_cast<std::ptrdiff_t>(j) * w + (x1 - x));
-  }
-  return out;
-}
 Words read_box(Pixels& pixels, const BoxFigure& b) { return read_area(pixels, b.x1, b.y1, b.width(), b.height()); }
 
 // How an area goes onto the screen: plainly, or through the copy
@@ -109,34 +95,6 @@ bool write_area(Context& ctx, const Words& words, int x, int y, int w, int h, Wr
 bool write_box(Context& ctx, const Words& words, const BoxFigure& b, Write how, bool stoppable = false) {
   return write_area(ctx, words, b.x1, b.y1, b.width(), b.height(), how, stoppable);
 }
-
-// The whole screen as it was when the tool began, put back if an escape
-// leaves the tool while it is armed: the interaction of a tool changes
-// nothing. Disarmed before the pixel loops, whose written rows stay.
-class ScreenGuard {
- public:
-  explicit ScreenGuard(Context& ctx) : ctx_(ctx) {
-    hide_palette_window(ctx);
-    Pixels& pixels = ctx.get<Pixels>();
-    shot_ = read_area(pixels, 0, 0, pixels.screen.width, pixels.screen.height);
-  }
-  ~ScreenGuard() {
-    if (!armed_) return;
-    Pixels& pixels = ctx_.get<Pixels>();
-    Image& screen = pixels.screen;
-    for (int y = 0; y < screen.height; ++y) {
-      tga::put_span(screen, 0, y, screen.width, shot_.data() + static_cast<std::ptrdiff_t>(y) * screen.width);
-    }
-  }
-  ScreenGuard(const ScreenGuard&) = delete;
-  ScreenGuard& operator=(const ScreenGuard&) = delete;
-  void disarm() { armed_ = false; }
-
- private:
-  Context& ctx_;
-  Words shot_;
-  bool armed_ = true;
-};
 
 BoxFigure with_centre(BoxFigure b) { return ordered_box(b); }
 

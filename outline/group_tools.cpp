@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "display/status_line.hpp"
 #include "image/cell_tools.hpp"
+#include "image/remap_tool.hpp"
 #include "input/pen.hpp"
 #include "outline/bitmap_text_tools.hpp"
 #include "outline/editor.hpp"
@@ -229,7 +230,7 @@ void savxgrp(Context& ctx) {
   }
   const std::string path = choose_file(ctx, data_directory(ctx), "VEX", "~plyfilh");
   platform::Dos& dos = ctx.platform.dos;
-  if (dos.exists(path) && !ask(ctx, "~vech")) return;
+  if (dos.exists(path) && !ask_overwrite(ctx, "~vech")) return;
   const Pixels& px = ctx.get<Pixels>();
   const VexFrame frame{VexMapping::kAsIs, px.screen.width, px.screen.height, 0, 0};
   std::vector<std::uint8_t> bytes;
@@ -414,7 +415,7 @@ const ToolEntry kPolyTools[] = {
     {newshap, "newshap"}, {oldshap, "oldshap"}, {showseq, "showseq"}, {copygrp, "copygrp"}, {joingrp, "joingrp"}, {ldplyh, "ldplyh"},
     {savplyh, "savplyh"}, {ldvxgrp, "ldvxgrp"}, {savxgrp, "savxgrp"}, {savflb, "savflb"},   {unfold, "unfold"},
     {choke, "choke"},     {twnhalo, "twnhalo"}, {oldtwnh, "oldtwnh"}, {delplyh, "delplyh"}, {deltwn, "deltwn"},
-    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {putcel2, "putcel2"}, {nullptr, ""},
+    {loadtwn, "loadtwn"}, {savetwn, "savetwn"}, {remap, "remap"},     {putcel2, "putcel2"}, {nullptr, ""},
 };
 
 }  // namespace pictra

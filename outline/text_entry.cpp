@@ -234,8 +234,7 @@ void write_text_to_vector_file(Entry& e) {
   Context& ctx = e.ctx;
   const std::string path = choose_file(ctx, ctx.get<Settings>().files, "VEX", "~fontaj");
   platform::Dos& dos = ctx.platform.dos;
-  // The question waits for a real press, so a script playing writes over.
-  if (script_mode(ctx) != kPlayback && dos.open(path, platform::OpenMode::kRead) && !ask(ctx, "~vech")) return;
+  if (dos.open(path, platform::OpenMode::kRead) && !ask_overwrite(ctx, "~vech")) return;
   VexFrame frame;
   frame.mapping = ask_vex_mapping(ctx);
   const Image& screen = ctx.get<Pixels>().screen;
@@ -371,17 +370,25 @@ void justify(Entry& e) {
   e.redraw();
 }
 
-void adjust_panel(Entry& e) {
-  Context& ctx = e.ctx;
+// Shows a panel and waits for one of its lines: the line pressed, or -1
+// when the panel ends (a press in the picture, or line 8). Presses
+// elsewhere show it again.
+int panel_line(Context& ctx, std::string_view code) {
   for (;;) {
-    show_unless_playback(ctx, {e.on_form ? "~fonte4" : "~fontaf"});
+    show_unless_playback(ctx, {code});
     wait_release(ctx);
     const int region = read_answer(ctx);
     wait_release(ctx);
-    if (region == -1) break;
+    if (region == -1) return -1;
     if (region != kPromptRegion) continue;
     const int n = pen_event(ctx).item;
-    if (n == 8) break;
+    return n == 8 ? -1 : n;
+  }
+}
+
+void adjust_panel(Entry& e) {
+  Context& ctx = e.ctx;
+  for (int n; (n = panel_line(ctx, e.on_form ? "~fonte4" : "~fontaf")) >= 0;) {
     switch (n) {
       case 0:
         e.state.settings.subpixel = !e.state.settings.subpixel;
@@ -411,15 +418,7 @@ void adjust_panel(Entry& e) {
 // "~fonte10": what to do with the text once it is typed.
 void post_entry_panel(Entry& e) {
   Context& ctx = e.ctx;
-  for (;;) {
-    show_unless_playback(ctx, {"~fonte10"});
-    wait_release(ctx);
-    const int region = read_answer(ctx);
-    wait_release(ctx);
-    if (region == -1) break;
-    if (region != kPromptRegion) continue;
-    const int n = pen_event(ctx).item;
-    if (n == 8) break;
+  for (int n; (n = panel_line(ctx, "~fonte10")) >= 0;) {
     switch (n) {
       case 0:
         e.state.settings.subpixel = !e.state.settings.subpixel;

@@ -16,6 +16,7 @@
 #include "display/pixels.hpp"
 #include "image/cells.hpp"
 #include "paint/lines_pipeline.hpp"
+#include "tests/fixtures/pictures.hpp"
 #include "tests/harness/harness.hpp"
 
 namespace pictra {
@@ -26,17 +27,7 @@ std::uint32_t pattern(int x, int y) {
 }
 
 // Paints the whole screen with the pattern, so that cells and fades show.
-void tpaint(Context& ctx) {
-  Pixels& px = ctx.get<Pixels>();
-  SavedPipeline saved(px.pipeline());
-  px.pipeline().set_pipeline(test_code::kAlways, op_code::kStore);
-  for (int y = 0; y < px.screen.height; ++y) {
-    for (int x = 0; x < px.screen.width; ++x) {
-      px.pipeline().set_write_colour(pattern(x, y));
-      px.put_pixel(x, y);
-    }
-  }
-}
+void tpaint(Context& ctx) { testing::paint_screen(ctx, pattern); }
 
 // Picks a cell and marks the pass: pixel (300 + pass, 5) in a colour
 // that tells the cell's number.

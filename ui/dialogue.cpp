@@ -144,6 +144,14 @@ struct DragOutcome {
   char first = 0;  // the key that switched to typed entry
 };
 
+// A message of number entry to acknowledge. The script holds the number
+// alone, and a played number shows none of the entry's messages, so the
+// press is not recorded.
+void acknowledge(Context& ctx, std::string_view code) {
+  MutedRecording muted(ctx.get<ScriptState>());
+  show_and_wait(ctx, {code});
+}
+
 bool recording_in_loop(Context& ctx) { return script_mode(ctx) == kRecording && loops_open(ctx) > 0; }
 
 DragOutcome drag_value(Context& ctx, const Question& q, int start, bool animated) {
@@ -214,8 +222,8 @@ std::vector<int> typed_entry(Context& ctx, const Question& q, char first, bool k
     if (numbers.values.empty()) escape(ctx);  // nothing typed
     if (numbers.raw.size() == 1) {
       // The raw value, not the clamped one, tells whether it was out of range.
-      if (numbers.raw[0] > q.range.maximum) show_and_wait(ctx, {"~number5"});
-      if (numbers.raw[0] < q.range.minimum) show_and_wait(ctx, {"~number6"});
+      if (numbers.raw[0] > q.range.maximum) acknowledge(ctx, "~number5");
+      if (numbers.raw[0] < q.range.minimum) acknowledge(ctx, "~number6");
     }
     return numbers.values;
   }
@@ -251,7 +259,7 @@ int animated_entry(Context& ctx, const Question& q, int start) {
     const DragOutcome out = drag_value(ctx, q, keys.empty() ? start : keys.back(), true);
     if (out.kind == DragOutcome::kEndList) {
       if (keys.size() >= 2) break;
-      show_and_wait(ctx, {"~number4"});
+      acknowledge(ctx, "~number4");
       continue;
     }
     const bool typed = out.kind == DragOutcome::kTyped;
@@ -279,7 +287,7 @@ int animated_entry(Context& ctx, const Question& q, int start) {
       }
       if (key_char(wait_key(ctx)) == kKeyEnter) {
         if (keys.size() >= 2) break;
-        show_and_wait(ctx, {"~number4"});
+        acknowledge(ctx, "~number4");
       }
     }
   }
@@ -432,15 +440,40 @@ void NumberDrag::lift() {
 }
 
 bool ask(Context& ctx, std::string_view question) {
+  // The answer is a press like any other, so it is recorded as one: a
+  // played script then takes the answer its recording was given. A script
+  // without it (an older recording) waits for a real press.
+  if (script_mode(ctx) == kPlayback) {
+    if (esc_pressed(ctx)) escape(ctx);
+    if (take_tag_if(ctx, "*phit")) {
+      const int region = read_press_numbers(ctx);
+      clear_prompt(ctx);
+      return region == 7;
+    }
+  }
   show_unless_playback(ctx, {question, "~okpromp"});
   wait_release(ctx);
   const int region = wait_hit_for_answer(ctx);
+  record_press(ctx, region);
   feedback(ctx);
   clear_prompt(ctx);
   return region == 7;
 }
 
-bool ask_overwrite(Context& ctx) { return ask(ctx, "~okdes"); }
+bool ask_unless_unanswered(Context& ctx, std::string_view question) {
+  if (script_mode(ctx) == kPlayback) {
+    if (esc_pressed(ctx)) escape(ctx);
+    return !take_tag_if(ctx, "*phit") || read_press_numbers(ctx) == 7;
+  }
+  return ask(ctx, question);
+}
+
+bool ask_overwrite(Context& ctx, std::string_view question) {
+  // A played script without the answer was recorded where the file did not
+  // exist yet (the playing run may find the file its recording wrote): the
+  // recording wrote it, so the played tool does too.
+  return ask_unless_unanswered(ctx, question);
+}
 
 int read_answer(Context& ctx) {
   if (script_mode(ctx) == kPlayback) {

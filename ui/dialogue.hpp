@@ -3,8 +3,8 @@
 //
 // Each input routine follows the script pattern: interactive it asks;
 // recording it asks and then writes its tag; playing back it reads the
-// tag instead of asking. The yes/no question is never recorded and waits
-// for a real press even during playback.
+// tag instead of asking. The yes/no question records its answer press as
+// "*phit" too; a played script without it waits for a real press.
 #pragma once
 
 #include <optional>
@@ -21,8 +21,15 @@ class Context;
 // press and clears the box. Yes when the press was in the prompt box.
 bool ask(Context& ctx, std::string_view question);
 
-// "~okdes": the file exists already; yes to write over it.
-bool ask_overwrite(Context& ctx);
+// ask(), except that a played script holding no answer goes on as after a
+// yes: for the questions older recordings left out and went on after (the
+// tools that delete all their items).
+bool ask_unless_unanswered(Context& ctx, std::string_view question);
+
+// "~okdes" (or another question): the file exists already; yes to write
+// over it. A played script that holds no answer writes over, since its
+// recording found no file there.
+bool ask_overwrite(Context& ctx, std::string_view question = "~okdes");
 
 // The press a waiting tool reads: the region code, with the item, the pen
 // position and flags left in the pen event. Recorded as "*phit" with the

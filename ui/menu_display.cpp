@@ -6,10 +6,12 @@
 #include "config/settings.hpp"
 #include "core/context.hpp"
 #include "core/interaction.hpp"
+#include "core/recovery.hpp"
 #include "core/script.hpp"
 #include "core/standins.hpp"
 #include "input/pen.hpp"
 #include "platform/text_screen.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/menu_hit.hpp"
 #include "ui/prompt_box.hpp"
 #include "ui/text_screen_layout.hpp"
@@ -185,15 +187,26 @@ void group_picker(Context& ctx, int item) {
   if (group == nullptr) return;
   feedback_and_release(ctx);
   show_unless_playback(ctx, {"~menua"});
+  const bool playing = script_mode(ctx) == kPlayback;
+  if (playing && esc_pressed(ctx)) escape(ctx);
   for (;;) {
-    const int region = wait_hit(ctx);
-    // Ctrl-A while recording a loop makes every wait give up at once; the
-    // picker then gives up too instead of asking for ever.
-    if (ctx.get<ScriptState>().break_flag) break;
+    // The press that takes the column is recorded as "*phit", so a played
+    // script shows the group where its recording showed it; a script
+    // without it (an older recording) waits for a real press.
+    int region;
+    if (playing && take_tag_if(ctx, "*phit")) {
+      region = read_press_numbers(ctx);
+    } else {
+      region = wait_hit(ctx);
+      // Ctrl-A while recording a loop makes every wait give up at once; the
+      // picker then gives up too instead of asking for ever.
+      if (ctx.get<ScriptState>().break_flag) break;
+    }
     int column = 0;
     if (is_group_column(region)) column = region;
     if (is_tool_column(region)) column = region - 3;
     if (column == 0) continue;
+    record_press(ctx, region);
     show_group(ctx, group, column);
     break;
   }

@@ -90,8 +90,16 @@ void show_and_wait_items(Context& ctx, const Items& items) {
   feedback(ctx);
   delay(ctx, 10);
   feedback(ctx);
+  // The press that acknowledges the message is recorded as "*ack", and a
+  // played script goes on at its tag; one without the tag (the message did
+  // not come up while recording) waits for a real press.
+  if (script_mode(ctx) == kPlayback && take_tag_if(ctx, "*ack")) {
+    remove_menu_cursor(ctx);
+    return;
+  }
   wait_release(ctx);
   wait_press(ctx);
+  record(ctx, "\n*ack ");
   remove_menu_cursor(ctx);
   if (script_mode(ctx) != kPlayback) clear_prompt(ctx);
   feedback(ctx);

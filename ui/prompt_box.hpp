@@ -52,6 +52,7 @@ void show(Context& ctx, const std::vector<std::string>& items);
 void show_unless_playback(Context& ctx, Lines items = {});
 // show(), then the acknowledgement line at the bottom of the box; waits
 // for a press anywhere and clears the box (unless a script plays back).
+// The press is recorded as "*ack"; a played "*ack" stands for it.
 void show_and_wait(Context& ctx, Lines items);
 void show_and_wait(Context& ctx, const std::vector<std::string>& items);
 void clear_prompt(Context& ctx);

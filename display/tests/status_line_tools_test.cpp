@@ -281,7 +281,7 @@ TEST_F(NumberSetterTest, AToolOfOneSizeIsToldAndNothingIsAsked) {
   press();  // the message waits for it
   record_into("n.anm");
   EXPECT_FALSE(escaped([&] { stsize(*ctx); }));
-  EXPECT_EQ(end_recording("n.anm"), "");
+  EXPECT_EQ(end_recording("n.anm"), "\n*ack ");  // the message's acknowledgement, no number
   ASSERT_EQ(at_presses.size(), 1u);
   EXPECT_TRUE(shows(at_presses[0], "This tool has one size only.")) << at_presses[0];
   EXPECT_FALSE(shows(at_presses[0], "Size of the current tool")) << at_presses[0];

@@ -132,7 +132,7 @@ TEST_F(CellTools, ACellTheFileCannotGiveWholeEndsTheLoadAndKeepsTheOthers) {
   EXPECT_EQ(script_errors(), 0);
 }
 
-TEST_F(CellTools, DelallAsksInteractivelyAndNotDuringPlayback) {
+TEST_F(CellTools, DelallAsksAndAPlayedScriptTakesTheRecordedAnswer) {
   add_cell(3, 3, 1);
   add_cell(3, 3, 2);
   look_for("Delete all cells?");
@@ -142,7 +142,10 @@ TEST_F(CellTools, DelallAsksInteractivelyAndNotDuringPlayback) {
   EXPECT_EQ(cells().count(), 2);
   tablet->samples.clear();
   seen.clear();
-  play("\ndelall -1 -1 ");  // a question would wait for a pen that never comes
+  play("\ndelall -1 -1 \n*phit 100 0 0 0 1 1 1 ");  // a recorded no
+  EXPECT_EQ(seen, "");
+  EXPECT_EQ(cells().count(), 2);
+  play("\ndelall -1 -1 ");  // an older script without the answer goes on
   EXPECT_EQ(seen, "");
   EXPECT_TRUE(cells().empty());
   add_cell(3, 3, 1);

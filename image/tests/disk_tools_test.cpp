@@ -386,7 +386,10 @@ TEST_F(DiskTools, BufdalDeletesEveryBufferOnYesAndNumberingStartsAgain) {
   EXPECT_EQ(buffers.current()->number, 1);
 
   makebuf(*ctx);
-  play("p.anm", "");  // playback does not ask
+  play("p.anm", "\n*phit 0 1 0 0 1 1 1 ");  // a recorded no
+  bufdal(*ctx);
+  EXPECT_EQ(buffers.count(), 2);
+  play("p.anm", "");  // an older script without the answer goes on
   bufdal(*ctx);
   EXPECT_EQ(buffers.count(), 0);
 }

@@ -80,20 +80,6 @@ class EditorTest : public testing::ShapesTest {
     }
     return s;
   }
-  // A press on prompt line `line` at text column `col`.
-  void prompt_press_at(int line, int col) {
-    at(1, 5, 200);
-    at(1, -20, 200);
-    const RawPoint away = raw_for_cell(*ctx, 10, 8);
-    const RawPoint r = raw_for_cell(*ctx, col, 22 - line);
-    tablet->samples.push_back({1, away.x, away.y, 0});
-    tablet->samples.push_back({1, r.x, r.y, 0});
-    tablet->samples.push_back({1, r.x, r.y, 0});
-    tablet->samples.push_back({3, r.x, r.y, 0});
-    tablet->samples.push_back({1, r.x, r.y, 0});
-    queued += 5;
-    cross_to_picture();
-  }
   // Runs the tool; a tool still waiting when the samples run out fails.
   void run_tool(ToolFn tool) {
     try {

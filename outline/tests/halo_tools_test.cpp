@@ -136,10 +136,10 @@ TEST_F(HaloToolsRun, TweenSavedAndLoadedDrawsTheSameFrames) {
 TEST_F(HaloToolsRun, ChokeShrinksThePickedOutline) {
   ListNode* g = group_of({{100, 100}, {200, 100}, {200, 160}, {100, 160}}, 0x00FF0000);
   // Pick the group, pick its outline, choke by 100 units (10 rows), and
-  // say yes (a real press in the prompt box: the question is not recorded).
+  // say yes (the answer press, on a line of the prompt box).
   for (int i = 0; i < 4; ++i) hover(5, 200);  // read by the waits for a lifted pen
-  prompt_press(2);
-  play("\nchoke -1 -1 " + groups_file("G.PGN") + at(100, 130) + at(100, 130) + line(7) + "\n*nr 100 " + line(8));
+  play("\nchoke -1 -1 " + groups_file("G.PGN") + at(100, 130) + at(100, 130) + line(7) + "\n*nr 100 " + line(2) +
+       line(8));
   EXPECT_EQ(script_errors(), 0) << box();
   g = first_group();
   ASSERT_NE(g, nullptr);

@@ -399,13 +399,63 @@ TEST_F(DialogueTest, AskIsYesOnlyForAPressInThePromptBox) {
   }
 }
 
-TEST_F(DialogueTest, AskWaitsForARealPressDuringPlaybackAndRecordsNothing) {
-  play("p.anm", "*phit 7 0 0 0 1 1 1 ");
-  hit(0, 0);
+TEST_F(DialogueTest, AskRecordsItsAnswerPressAndPlaysItBack) {
+  record_into("q.anm");
+  hit(7, 2);
+  press(120, 300);
+  EXPECT_TRUE(ask(*ctx, "Write over it?"));
+  EXPECT_EQ(end_recording("q.anm"), "\n*phit 7 2 1 0 120 313 31 ");
+
+  struct Case {
+    const char* what;
+    const char* script;
+    bool overwrite;  // ask_overwrite instead of ask
+    bool live;       // a real press is taken (in the box: yes)
+    bool yes;
+    const char* left;    // the next word of the script afterwards
+  };
+  const Case cases[] = {
+      {"a recorded yes", "\n*phit 7 2 0 0 1 1 1 \nnext", false, false, true, "next"},
+      {"a recorded no", "\n*phit 0 3 0 0 1 1 1 \nnext", false, false, false, "next"},
+      {"no answer (an older script) takes a real press", "\nnext", false, true, true, "next"},
+      {"an overwrite with a recorded no", "\n*phit 100 0 0 0 1 1 1 \nnext", true, false, false, "next"},
+      {"an overwrite without an answer writes over", "\nnext", true, false, true, "next"},
+  };
+  for (const Case& c : cases) {
+    at_presses.clear();
+    play("p.anm", c.script);
+    if (c.live) {
+      hit(7, 0);
+      press();
+    }
+    EXPECT_EQ(c.overwrite ? ask_overwrite(*ctx) : ask(*ctx, "Write over it?"), c.yes) << c.what;
+    EXPECT_EQ(read_word(*ctx), c.left) << c.what;
+    EXPECT_EQ(at_presses.size(), c.live ? 1u : 0u) << c.what;
+    for (const std::string& b : at_presses) EXPECT_FALSE(shows(b, "Write over it?")) << c.what;
+    close_script(*ctx);
+  }
+}
+
+TEST_F(DialogueTest, AnAcknowledgedMessageIsRecordedAndPlayedWithoutAPress) {
+  record_into("m.anm");
   press();
-  EXPECT_FALSE(ask_overwrite(*ctx));
-  EXPECT_EQ(read_word(*ctx), "*phit");  // the script was not read
-  EXPECT_TRUE(at_presses.at(0).find("Write over it?") == std::string::npos);  // nothing shown in playback
+  show_and_wait(*ctx, {"Something to read."});
+  EXPECT_EQ(end_recording("m.anm"), "\n*ack ");
+  EXPECT_EQ(at_presses.size(), 1u);
+
+  at_presses.clear();
+  play("m.anm", "\n*ack \nnext");
+  show_and_wait(*ctx, {"Something to read."});
+  EXPECT_TRUE(at_presses.empty());               // no press was taken
+  EXPECT_TRUE(shows(box(), "Something to read."));  // and the message stays
+  EXPECT_EQ(read_word(*ctx), "next");
+
+  // A message the recording did not show waits for a real press.
+  play("m.anm", "\nnext");
+  press();
+  show_and_wait(*ctx, {"Something new."});
+  EXPECT_EQ(at_presses.size(), 1u);
+  EXPECT_EQ(read_word(*ctx), "next");
 }
 
 TEST_F(DialogueTest, TheAnswerPressIsRecordedAndPlayedBack) {

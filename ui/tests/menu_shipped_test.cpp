@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -130,6 +131,12 @@ class ShippedMenu : public testing::PartsTest {
 
 TEST_F(ShippedMenu, ItLoadsSayingOnlyWhichToolsAreNotBuiltYet) {
   const std::string not_built = *message_text(*ctx, "~mentb08", true) + " ";
+  bool all_bound = true;
+  each_tool([&](ToolRecord& t, int) { all_bound = all_bound && t.letter() != 'b'; });
+  if (all_bound) {
+    EXPECT_EQ(said, "") << "every tool is bound: nothing to say";
+    return;
+  }
   // One line names them all.
   ASSERT_EQ(said.rfind(not_built, 0), 0u) << "unexpected: " << said;
   ASSERT_EQ(said.find('\n'), said.size() - 1) << said;
@@ -153,8 +160,11 @@ TEST_F(ShippedMenu, ItLoadsSayingOnlyWhichToolsAreNotBuiltYet) {
 // in ui/tests/menu_not_built.txt. Every other tool must be bound, so a
 // built tool that drops out of its table fails here; a tool that lands
 // takes its name out of the file.
-std::set<std::string> not_built_yet() {
+// Nothing when the file cannot be read; an empty list once every tool
+// has landed.
+std::optional<std::set<std::string>> not_built_yet() {
   std::ifstream in(fs::path(PICTRA_SOURCE_DIR) / "ui/tests/menu_not_built.txt");
+  if (!in) return std::nullopt;
   std::set<std::string> names;
   std::string line;
   while (std::getline(in, line)) {
@@ -165,8 +175,9 @@ std::set<std::string> not_built_yet() {
 }
 
 TEST_F(ShippedMenu, OnlyTheToolsListedAsNotBuiltYetAreUnbound) {
-  const std::set<std::string> listed = not_built_yet();
-  ASSERT_FALSE(listed.empty()) << "ui/tests/menu_not_built.txt was not read";
+  const std::optional<std::set<std::string>> file = not_built_yet();
+  ASSERT_TRUE(file.has_value()) << "ui/tests/menu_not_built.txt was not read";
+  const std::set<std::string>& listed = *file;
   std::set<std::string> named;
   each_tool([&](ToolRecord& t, int) {
     named.insert(t.name);
