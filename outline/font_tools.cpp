@@ -188,10 +188,11 @@ void reset_library(OutlineTextState& state) {
 void fntlib(Context& ctx) {
   const std::string path = choose_file(ctx, font_directory(ctx), "FLB", "~fontai");
   OutlineTextState& state = ctx.get<OutlineTextState>();
-  reset_library(state);
   std::optional<FlbLibrary> lib;
   const FlbRead r = load_flb(ctx.platform.dos, path, lib);
+  // A library that cannot be read leaves the open one open.
   if (!library_loaded(ctx, r, path)) return;
+  reset_library(state);
   state.font.library = std::move(lib);
   state.font.name = path;
 }
@@ -201,10 +202,10 @@ void kjilib(Context& ctx) {
   // The selector's name of a file without an extension ends in a dot.
   if (!path.empty() && path.back() == '.') path.pop_back();
   OutlineTextState& state = ctx.get<OutlineTextState>();
-  reset_library(state);
   std::optional<FlbLibrary> lib;
   const FlbRead r = load_flb(ctx.platform.dos, path, lib);
   if (!library_loaded(ctx, r, path)) return;
+  reset_library(state);
   // The chosen file is one of the library's: its name without the decimal
   // high byte at its end is the base of them all.
   std::size_t digits = path.size();

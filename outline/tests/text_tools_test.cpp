@@ -236,3 +236,19 @@ TEST_F(TextToolsTest, BldshpAddsACircleAndDrawobjPaintsIt) {
 
 }  // namespace
 }  // namespace pictra
+
+namespace pictra {
+namespace {
+
+TEST_F(TextToolsTest, ALibraryThatCannotBeReadLeavesTheOpenOneOpen) {
+  h.write_sys_file("BAD.FLB", std::string(300, '\x07'));
+  const FlbLibrary* before = &*state().font.library;
+  tablet->press();  // for the message that the library is damaged
+  play("\nfntlib -1 -1 *f BAD.FLB ");
+  ASSERT_TRUE(state().font.library.has_value());
+  EXPECT_EQ(&*state().font.library, before);
+  EXPECT_TRUE(state().font.library->has_glyph('A'));
+}
+
+}  // namespace
+}  // namespace pictra
