@@ -23,6 +23,7 @@
 #include "display/pixels.hpp"
 #include "image/store.hpp"
 #include "outline/render.hpp"
+#include "outline/tests/freetype/ft_outline.hpp"
 #include "outline/tests/polygons.hpp"
 #include "paint/pipeline.hpp"
 #include "platform/hardware.hpp"
@@ -100,23 +101,7 @@ void blend_spans(int y, int count, const FT_Span* spans, void* user) {
 
 void freetype(benchmark::State& state, Polygon (*make)()) {
   Polygon polygon = make();
-  std::vector<FT_Vector> points;
-  std::vector<char> tags;
-  std::vector<short> ends;
-  for (const auto& contour : polygon.contours()) {
-    for (const auto& [x, y] : contour) {
-      points.push_back({x * 64 + 32, y * 64 + 32});
-      tags.push_back(FT_CURVE_TAG_ON);
-    }
-    ends.push_back(static_cast<short>(points.size() - 1));
-  }
-  FT_Outline outline{};
-  outline.n_contours = static_cast<short>(ends.size());
-  outline.n_points = static_cast<short>(points.size());
-  outline.points = points.data();
-  outline.tags = tags.data();
-  outline.contours = ends.data();
-  outline.flags = FT_OUTLINE_EVEN_ODD_FILL;
+  testing_polygons::FtOutline outline(polygon);
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) {
     state.SkipWithError("no FreeType");
@@ -130,7 +115,7 @@ void freetype(benchmark::State& state, Polygon (*make)()) {
   params.user = &target;
   params.clip_box = {0, 0, kWidth, kHeight};
   for (auto _ : state) {
-    FT_Outline_Render(library, &outline, &params);
+    FT_Outline_Render(library, outline.get(), &params);
     benchmark::DoNotOptimize(image.pixels().data());
   }
   FT_Done_FreeType(library);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "outline/render.hpp"
+#include "outline/tests/freetype/ft_outline.hpp"
 #include "outline/tests/polygons.hpp"
 #include "platform/hardware.hpp"
 
@@ -42,23 +43,7 @@ void gather(int y, int count, const FT_Span* spans, void* user) {
 }
 
 Coverage freetype_coverage(const Polygon& p) {
-  std::vector<FT_Vector> points;
-  std::vector<char> tags;
-  std::vector<short> ends;
-  for (const auto& contour : p.contours()) {
-    for (const auto& [x, y] : contour) {
-      points.push_back({x * 64 + 32, y * 64 + 32});
-      tags.push_back(FT_CURVE_TAG_ON);
-    }
-    ends.push_back(static_cast<short>(points.size() - 1));
-  }
-  FT_Outline outline{};
-  outline.n_contours = static_cast<short>(ends.size());
-  outline.n_points = static_cast<short>(points.size());
-  outline.points = points.data();
-  outline.tags = tags.data();
-  outline.contours = ends.data();
-  outline.flags = FT_OUTLINE_EVEN_ODD_FILL;
+  testing_polygons::FtOutline outline(p);
   FT_Library library;
   EXPECT_EQ(FT_Init_FreeType(&library), 0);
   Coverage out;
@@ -67,7 +52,7 @@ Coverage freetype_coverage(const Polygon& p) {
   params.gray_spans = gather;
   params.user = &out;
   params.clip_box = {0, 0, kWidth, kHeight};
-  EXPECT_EQ(FT_Outline_Render(library, &outline, &params), 0);
+  EXPECT_EQ(FT_Outline_Render(library, outline.get(), &params), 0);
   FT_Done_FreeType(library);
   return out;
 }
